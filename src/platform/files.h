@@ -1,0 +1,31 @@
+// The operating system's side of files and the process: opening native files, the file-type
+// query, the program's own directory and the current directory. One implementation per OS
+// (posix/, win32/), chosen by CMake.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace fenx {
+
+enum class FileType { None, File, Directory };
+
+// What is at a path: nothing, a regular file, or a directory. Anything else (a device, a socket)
+// counts as a regular file only if it can be opened as one; here it reports None.
+FileType GetFileType(const std::string& path);
+
+// Opens a file in binary mode for reading ("rb") or writing ("wb"); null on failure. Paths are UTF-8.
+std::FILE* OpenNativeFile(const std::string& path, bool write);
+
+// The directory that holds the running program's executable, or "" when it cannot be found.
+std::string ExecutableDirectory();
+
+// Changes the process's current directory; false on failure.
+bool ChangeCurrentDirectory(const std::string& path);
+
+// Moves a finished file into place, replacing what is there (the last step of writing outputs
+// through a temporary file). False on failure.
+bool ReplaceFile(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+
+}  // namespace fenx

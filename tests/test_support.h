@@ -1,0 +1,33 @@
+// Helpers shared by the unit tests: byte strings written as hex, temporary folders, reading files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fenx::test {
+
+// "08 00 00 00 81 01" -> bytes; spaces and line breaks are ignored.
+std::vector<uint8_t> Hex(const std::string& text);
+// bytes -> "08 00 00 00 81 01", for readable failure messages.
+std::string ToHex(const std::vector<uint8_t>& bytes);
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// A fresh, empty folder under the system's temporary folder, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace fenx::test
