@@ -1,0 +1,35 @@
+// Loading the level's eight tile sets (BACK0 to BACK3, SOLID0 to SOLID3, with the level's extension,
+// beside the level) and the object sheet "objects.png", each cut into 16 by 16 frames.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/canvas.h"
+#include "viewer/view_state.h"
+
+namespace fenx {
+
+inline constexpr const char* ObjectSheetFile = "objects.png";
+
+// The first ObjectSheetFrames cells of 16 by 16 pixels of a PNG file, with the automatic image
+// flags; null when the file is missing, unreadable, no PNG or holds fewer cells.
+ImagePtr LoadObjectSheetImage(const std::string& path);
+// Viewer().ObjectSheet from "objects.png" in the current directory (the program's own); it stays
+// null, without a message, when that gives no image.
+void LoadObjectSheet();
+
+// The tile file name of a slot for a level's extension: "BACK2.FT1", "SOLID0.ft2", "BACK0." (no
+// extension).
+std::string TileFileName(int32_t slot, const std::string& extension);
+
+// Loads the eight tile files beside the level into slots, in the order BACK0 .. BACK3, SOLID0 ..
+// SOLID3, and stops at the first that cannot be opened: its message ("Error loading SOLID3.FT1")
+// comes back, and no later file is tried. "" when all eight were opened. A file whose pixmap holds
+// fewer 16 by 16 cells than its tile count leaves its slot null, without a message.
+std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots);
+// The same into Viewer().TileSets; a file that cannot be opened is reported in a serious message
+// box, and false comes back once the user has dismissed it (the viewer then ends).
+bool LoadTileSets(const std::string& level_path);
+
+}  // namespace fenx
