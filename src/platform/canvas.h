@@ -11,6 +11,9 @@
 //   otherwise the pixel becomes its colour times the drawing colour, per channel
 //   round(texel * colour / 255) (unchanged when the colour is white), opaque.
 //   A filled rectangle (x, y, w, h) covers [x, x + w) by [y, y + h) under the same centre rule.
+// platform/pixel_rule.h holds the rule's arithmetic for every canvas. Every canvas samples by
+// nearest neighbour as above: the filtered and mipmapped image flags are kept with the image but
+// do not change its pixels, so that all canvases agree.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +29,8 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// Automatic image flags: what an image loaded with the automatic flags gets.
+// Automatic image flags: what an image loaded with the automatic flags gets. A masked image has
+// the pixels of the mask colour (black, whatever their alpha) made transparent when it is loaded.
 inline constexpr int kImageMasked = 1;
 inline constexpr int kImageFiltered = 2;
 inline constexpr int kImageMipmapped = 4;
@@ -42,6 +46,7 @@ struct TImage {
   int32_t cells_per_row = 0;  // whole cells across the pixmap
   int32_t flags = 0;
   std::shared_ptr<void> canvas_data;  // what a canvas keeps for the image (its texture)
+  uint64_t prepared_canvas = 0;       // the canvas (graphics.h's id) PrepareImage last ran for
 
   bool HasFrame(int32_t frame) const { return frame >= 0 && frame < count; }
   // Top-left texel of a frame in the pixmap.

@@ -1,0 +1,36 @@
+// The software canvas: a TCanvas that draws into a pixmap under the pixel rule of canvas.h, for
+// the headless renderer and the tests. Its pixels are those that the OpenGL canvas shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/pixmap.h"
+
+namespace fenx {
+
+class TSoftwareCanvas : public TCanvas {
+ public:
+  explicit TSoftwareCanvas(PixmapPtr target);  // target must not be null
+
+  int32_t Width() const override { return target_->Width(); }
+  int32_t Height() const override { return target_->Height(); }
+  void PrepareImage(TImage& image) override {}  // draws straight from the image's pixmap
+  void Clear(Rgb colour) override;
+  void DrawFrame(const TImage& image, int32_t frame, float x, float y, float sx, float sy, Rgb colour) override;
+  void FillRect(float x, float y, float w, float h, Rgb colour) override;
+  void Present() override {}
+
+  const PixmapPtr& Pixels() const { return target_; }
+
+ private:
+  PixmapPtr target_;
+  std::vector<int32_t> column_texels_;  // per covered column, the byte offset of its texel in a row
+};
+
+// A canvas over a new pixmap of that size (opaque black); null when the size is refused.
+std::shared_ptr<TSoftwareCanvas> CreateSoftwareCanvas(int32_t width, int32_t height);
+
+}  // namespace fenx

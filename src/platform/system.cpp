@@ -1,0 +1,75 @@
+// The system backend holder and the free functions over it; without a backend they act as a
+// headless machine (no window, a real clock and sleep, messages on stderr, a dialog answering "").
+#include "platform/system.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/graphics.h"
+
+namespace fenx {
+namespace {
+
+struct SystemState {
+  std::shared_ptr<TSystemBackend> backend;
+};
+
+SystemState& State() {
+  static SystemState state;
+  return state;
+}
+
+uint64_t HeadlessMilliseconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace
+
+void SetSystemBackend(std::shared_ptr<TSystemBackend> backend) { State().backend = std::move(backend); }
+
+TSystemBackend* SystemBackend() { return State().backend.get(); }
+
+void PumpEvents() {
+  if (TSystemBackend* backend = SystemBackend()) backend->PumpEvents();
+}
+
+uint64_t Millisecs() {
+  if (TSystemBackend* backend = SystemBackend()) return backend->Milliseconds();
+  return HeadlessMilliseconds();
+}
+
+void Delay(int32_t ms) {
+  if (ms <= 0) return;
+  if (TSystemBackend* backend = SystemBackend()) {
+    backend->Sleep(ms);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ShowMessageBox(const std::string& text, bool serious) {
+  if (TSystemBackend* backend = SystemBackend()) {
+    backend->ShowMessage(AppTitle(), text, serious);
+    return;
+  }
+  if (AppTitle().empty())
+    std::fprintf(stderr, "%s\n", text.c_str());
+  else
+    std::fprintf(stderr, "%s: %s\n", AppTitle().c_str(), text.c_str());
+}
+
+std::string RequestFile(const std::string& title, const std::string& filter, const std::string& initial_path) {
+  if (TSystemBackend* backend = SystemBackend()) return backend->RequestFile(title, filter, initial_path);
+  return "";
+}
+
+bool EnterExecutableDirectory() {
+  const std::string dir = ExecutableDirectory();
+  return !dir.empty() && ChangeCurrentDirectory(dir);
+}
+
+}  // namespace fenx
