@@ -1,0 +1,24 @@
+// The command table of fenxtool: one group of commands per file, each adding its subcommands to
+// the program. A new command is one more file and one more line in kCommandGroups.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "tool.h"
+
+namespace fenx::tool {
+
+using AddCommandsFunction = void (*)(CLI::App& program, CommandRegistry& registry);
+
+void AddLevelCommands(CLI::App& program, CommandRegistry& registry);    // layers, letters
+void AddTileCommands(CLI::App& program, CommandRegistry& registry);     // tiles, encode-tiles
+void AddDecodeCommands(CLI::App& program, CommandRegistry& registry);   // decode KIND
+void AddArchiveCommands(CLI::App& program, CommandRegistry& registry);  // archive, archive-image
+void AddRleCommands(CLI::App& program, CommandRegistry& registry);      // rle, rleb, rlew
+
+// In the order the help lists them.
+inline constexpr AddCommandsFunction kCommandGroups[] = {
+    AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
+};
+
+}  // namespace fenx::tool

@@ -1,0 +1,76 @@
+// fenxtool layers and letters: a level file's words and layers as JSON, and its letter check.
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "viewer/level.h"
+
+namespace fenx::tool {
+namespace {
+
+// The level's words, from a file of exactly LevelFileSize bytes.
+LevelGrid ReadLevel(const std::string& path) {
+  const std::string name = InputName(path);
+  StreamPtr stream = OpenInput(path);
+  const int32_t size = stream->Size();
+  if (size != LevelFileSize) {
+    throw ToolError(name, "is " + std::to_string(size) + " bytes; a level file is exactly " +
+                              std::to_string(LevelFileSize) + " bytes");
+  }
+  LevelGrid words{};
+  if (!ReadLevelWords(*stream, words)) throw ToolError(name, "cannot be read to its end");
+  return words;
+}
+
+nlohmann::ordered_json GridJson(const LevelGrid& grid) {
+  nlohmann::ordered_json array = nlohmann::ordered_json::array();
+  for (uint16_t word : grid) array.push_back(word);
+  return array;
+}
+
+void RunLayers(const std::string& path) {
+  const LevelGrid words = ReadLevel(path);
+  LevelGrid background{};
+  LevelGrid objects{};
+  SplitLevelLayers(words, background, objects);
+  nlohmann::ordered_json json;
+  json["columns"] = LevelColumns;
+  json["rows"] = LevelRows;
+  json["words"] = GridJson(words);
+  json["background"] = GridJson(background);
+  json["objects"] = GridJson(objects);
+  OutputFile out(kStdio);
+  out.Write(json.dump() + "\n");
+  out.Commit();
+}
+
+void RunLetters(const std::string& path) {
+  const LetterCheck check = CheckLevelLetters(ReadLevel(path));
+  OutputFile out(kStdio);
+  out.Write(std::string(check.message) + "\n");
+  out.Commit();
+}
+
+}  // namespace
+
+void AddLevelCommands(CLI::App& program, CommandRegistry& registry) {
+  auto level = std::make_shared<std::string>();
+  CLI::App* layers = registry.Add(
+      program, "layers",
+      "Print a level's words, background layer and object layer as JSON (11520 words each, in cell "
+      "order).",
+      [level] { RunLayers(*level); });
+  layers->add_option("LEVEL", *level, "level file (exactly 23040 bytes), or - for standard input")->required();
+
+  auto lettersLevel = std::make_shared<std::string>();
+  CLI::App* letters = registry.Add(program, "letters",
+                                   "Print the letter check's message: whether the level holds the "
+                                   "letters F, E, N and X.",
+                                   [lettersLevel] { RunLetters(*lettersLevel); });
+  letters->add_option("LEVEL", *lettersLevel, "level file (exactly 23040 bytes), or - for standard input")
+      ->required();
+}
+
+}  // namespace fenx::tool

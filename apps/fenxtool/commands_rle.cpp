@@ -1,0 +1,143 @@
+// fenxtool rle, rleb and rlew: encoding and decoding the run-length byte format, decoding the
+// flag-escaped byte and word formats, and the word-file expansion.
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "rle/flag_rle_streams.h"
+#include "rle/rle_stream.h"
+
+namespace fenx::tool {
+namespace {
+
+struct RleOptions {
+  std::string input;
+  std::string output;
+  int64_t flag = 0;
+};
+
+void RunRleEncode(const RleOptions& o) {
+  const std::vector<uint8_t> bytes = ReadInputBytes(o.input);
+  auto encoded = std::make_shared<TMemoryStream>();
+  std::shared_ptr<TRLEStream> writer = WriteRLEStream(encoded);
+  writer->WriteBytes(bytes);
+  if (writer->Close() != 0) throw ToolError(InputName(o.input), "cannot be encoded");
+  WriteOutput(o.output, encoded->Bytes());
+}
+
+// Copies every byte the decoding stream delivers, until its end, to the output; the byte count.
+int64_t CopyDecoded(TStream& decoded, OutputFile& out) {
+  uint8_t chunk[65536];
+  int64_t delivered = 0;
+  for (;;) {
+    const int32_t got = decoded.Read(chunk, static_cast<int32_t>(sizeof chunk));
+    if (got <= 0) break;
+    out.Write(chunk, static_cast<size_t>(got));
+    delivered += got;
+  }
+  return delivered;
+}
+
+// The output is what the stream delivers, even when the data ends before the header's size; a
+// warning says so. The run-length byte stream then stops short; the flag-escaped streams go on
+// with zeros up to the size.
+void WarnIfShort(const std::string& name, int64_t delivered, int32_t size, const TEndWatchStream& data) {
+  if (delivered < size) {
+    Warn(name, "the compressed data ends before the size in its header: the output has " +
+                   std::to_string(delivered) + " of its " + std::to_string(size) + " bytes");
+  } else if (data.RanOut()) {
+    Warn(name, "the compressed data ends before the size in its header (" + std::to_string(size) +
+                   " bytes): the missing data decoded as zeros");
+  }
+}
+
+enum class DecodeFormat { Rle, Rleb, Rlew };
+
+void RunDecode(const RleOptions& o, DecodeFormat format) {
+  const std::string name = InputName(o.input);
+  const int64_t maxFlag = format == DecodeFormat::Rleb ? 0xFF : 0xFFFF;
+  const int64_t flag = format == DecodeFormat::Rle ? 0 : CheckRange(name, "--flag", o.flag, 0, maxFlag);
+  auto data = std::make_shared<TEndWatchStream>(OpenInput(o.input));
+  StreamPtr decoded;
+  switch (format) {
+    case DecodeFormat::Rle: decoded = ReadRLEStream(data); break;
+    case DecodeFormat::Rleb: decoded = ReadRLEBStream(data, static_cast<uint8_t>(flag)); break;
+    case DecodeFormat::Rlew: decoded = ReadRLEWStream(data, static_cast<uint16_t>(flag)); break;
+  }
+  if (!decoded) throw ToolError(name, "cannot be opened");
+  const int32_t size = decoded->Size();
+  OutputFile out(o.output);
+  int64_t delivered = 0;
+  try {
+    delivered = CopyDecoded(*decoded, out);
+  } catch (const TStreamError& e) {
+    throw ToolError(name, std::string("cannot be read: ") + e.what());
+  }
+  out.Commit();
+  WarnIfShort(name, delivered, size, *data);
+}
+
+void RunExpand(const RleOptions& o) {
+  const std::string name = InputName(o.input);
+  const auto flag = static_cast<uint16_t>(CheckRange(name, "--flag", o.flag, 0, 0xFFFF));
+  StreamPtr input = OpenInput(o.input);
+  const int32_t total = input->ReadInt();
+  input->Seek(0);
+  auto data = std::make_shared<TEndWatchStream>(input);
+  OutputFile out(o.output);
+  const int32_t result = ExpandRLEWFile(data, out.Stream(), flag);
+  if (result != kExpandOk) throw ToolError(out.Name(), "cannot be written (or " + name + " read)");
+  const int32_t written = out.Stream()->Pos();
+  out.Commit();
+  if (written < total) {
+    Warn(name, "the compressed data ends before the size in its header: the output has " +
+                   std::to_string(written) + " of its " + std::to_string(total) + " bytes");
+  } else if (data->RanOut()) {
+    Warn(name, "the compressed data ends before the size in its header (" + std::to_string(total) +
+                   " bytes): the missing words were written as zeros");
+  }
+}
+
+CLI::App* AddInOut(CLI::App* command, RleOptions& o) {
+  command->add_option("IN", o.input, "file to read, or - for standard input")->required();
+  command->add_option("OUT", o.output, "file to write, or - for standard output")->required();
+  return command;
+}
+
+}  // namespace
+
+void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
+  CLI::App* rle = program.add_subcommand("rle", "The run-length byte format (4-byte size, then records).");
+  rle->require_subcommand(1);
+  auto encode = std::make_shared<RleOptions>();
+  AddInOut(registry.Add(*rle, "encode", "Compress a file.", [encode] { RunRleEncode(*encode); }), *encode);
+  auto decode = std::make_shared<RleOptions>();
+  AddInOut(registry.Add(*rle, "decode", "Decompress a file: exactly the bytes the stream delivers.",
+                        [decode] { RunDecode(*decode, DecodeFormat::Rle); }),
+           *decode);
+
+  CLI::App* rleb = program.add_subcommand("rleb", "The flag-escaped byte format (4-byte size, then bytes).");
+  rleb->require_subcommand(1);
+  auto bytes = std::make_shared<RleOptions>();
+  CLI::App* bytesDecode = AddInOut(registry.Add(*rleb, "decode", "Decompress a file.",
+                                                [bytes] { RunDecode(*bytes, DecodeFormat::Rleb); }),
+                                   *bytes);
+  AddNumberOption(bytesDecode, "--flag", bytes->flag, "the flag byte that introduces a run")->required();
+
+  CLI::App* rlew = program.add_subcommand("rlew", "The flag-escaped word format (4-byte size, then 16-bit words).");
+  rlew->require_subcommand(1);
+  auto words = std::make_shared<RleOptions>();
+  CLI::App* wordsDecode = AddInOut(registry.Add(*rlew, "decode", "Decompress a file through the word stream.",
+                                                [words] { RunDecode(*words, DecodeFormat::Rlew); }),
+                                   *words);
+  AddNumberOption(wordsDecode, "--flag", words->flag, "the flag word that introduces a run")->required();
+  auto expand = std::make_shared<RleOptions>();
+  CLI::App* wordsExpand = AddInOut(registry.Add(*rlew, "expand",
+                                                "Expand a file with the word-file expander (a run count of 0 "
+                                                "writes nothing).",
+                                                [expand] { RunExpand(*expand); }),
+                                   *expand);
+  AddNumberOption(wordsExpand, "--flag", expand->flag, "the flag word that introduces a run")->required();
+}
+
+}  // namespace fenx::tool

@@ -1,0 +1,339 @@
+// The shared layer of fenxtool: command registry, inputs, atomic outputs, numbers, PNG output.
+#include "tool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "platform/files.h"
+#include "platform/path.h"
+#include "platform/png.h"
+
+namespace fenx::tool {
+
+// --- commands ----------------------------------------------------------------------------------
+
+CLI::App* CommandRegistry::Add(CLI::App& parent, const std::string& name, const std::string& description,
+                               std::function<void()> run) {
+  CLI::App* command = parent.add_subcommand(name, description);
+  commands_.emplace_back(command, std::move(run));
+  return command;
+}
+
+std::function<void()> CommandRegistry::Chosen() const {
+  for (const auto& [command, run] : commands_) {
+    if (command->parsed()) return run;
+  }
+  return nullptr;
+}
+
+// --- inputs ------------------------------------------------------------------------------------
+
+namespace {
+
+std::string SystemReason(const char* fallback) {
+  return errno != 0 ? std::string(std::strerror(errno)) : std::string(fallback);
+}
+
+void SetBinary(std::FILE* file) {
+#ifdef _WIN32
+  // Standard input and output carry binary data (tile files, PNG): no newline translation.
+  _setmode(_fileno(file), _O_BINARY);
+#else
+  (void)file;
+#endif
+}
+
+StreamPtr ReadStandardInput() {
+  SetBinary(stdin);
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
+    if (got == 0) break;
+    if (bytes.size() + got > static_cast<size_t>(INT32_MAX)) {
+      throw ToolError("stdin", "is too large (2 GiB or more)");
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  if (std::ferror(stdin)) throw ToolError("stdin", "cannot be read: " + SystemReason("read error"));
+  return MemoryStream(std::move(bytes));
+}
+
+}  // namespace
+
+std::string InputName(const std::string& path) { return path == kStdio ? "stdin" : path; }
+std::string OutputName(const std::string& path) { return path == kStdio ? "stdout" : path; }
+
+StreamPtr OpenInput(const std::string& path) {
+  if (path == kStdio) return ReadStandardInput();
+  errno = 0;
+  switch (GetFileType(path)) {
+    case FileType::Directory:
+      throw ToolError(path, "is a directory");
+    case FileType::None:
+      throw ToolError(path, errno != 0 ? "cannot be opened: " + SystemReason("") : "is not a regular file");
+    case FileType::File:
+      break;
+  }
+  errno = 0;
+  StreamPtr stream = OpenReadStream(path);
+  if (!stream) throw ToolError(path, "cannot be opened: " + SystemReason("too large (2 GiB or more)"));
+  return stream;
+}
+
+std::vector<uint8_t> ReadInputBytes(const std::string& path) {
+  StreamPtr stream = OpenInput(path);
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  for (;;) {
+    const int32_t got = stream->Read(chunk, static_cast<int32_t>(sizeof chunk));
+    if (got <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  return bytes;
+}
+
+int32_t TEndWatchStream::Read(uint8_t* buf, int32_t count) {
+  const int32_t got = inner_->Read(buf, count);
+  if (got < count) ran_out_ = true;
+  return got;
+}
+
+// --- outputs -----------------------------------------------------------------------------------
+
+namespace {
+
+// Standard output as a write-only, sequential stream.
+class TStdoutStream : public TStream {
+ public:
+  int32_t Eof() override { return 1; }
+  int32_t Pos() override { return written_; }
+  int32_t Size() override { return written_; }
+  int32_t Seek(int32_t) override { return -1; }
+  int32_t Flush() override { return std::fflush(stdout) == 0 ? 0 : -1; }
+  int32_t Close() override { return Flush(); }
+  int32_t Read(uint8_t*, int32_t) override { return 0; }
+  int32_t Write(const uint8_t* buf, int32_t count) override {
+    if (count <= 0) return 0;
+    const size_t put = std::fwrite(buf, 1, static_cast<size_t>(count), stdout);
+    written_ += static_cast<int32_t>(put);
+    return static_cast<int32_t>(put);
+  }
+
+ private:
+  int32_t written_ = 0;
+};
+
+// Something that exists but is neither a regular file nor a directory.
+bool IsSpecialFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+std::string TemporaryPathBeside(const std::string& path) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    const std::string candidate =
+        JoinPath(PathDirectory(path), "." + PathFileName(path) + ".fenxtool-" + suffix + ".tmp");
+    if (GetFileType(candidate) == FileType::None) return candidate;
+  }
+  throw ToolError(path, "cannot be written: no free temporary name beside it");
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path), name_(OutputName(path)) {
+  if (path == kStdio) {
+    SetBinary(stdout);
+    stream_ = std::make_shared<TStdoutStream>();
+    return;
+  }
+  if (GetFileType(path) == FileType::Directory) throw ToolError(path, "is a directory");
+  if (IsSpecialFile(path)) {
+    // A device or pipe (/dev/null, a FIFO) is written in place: moving a file over it would
+    // replace the device node itself.
+    errno = 0;
+    stream_ = OpenWriteStream(path);
+    if (!stream_) throw ToolError(path, "cannot be written: " + SystemReason("cannot be opened"));
+    return;
+  }
+  temp_path_ = TemporaryPathBeside(path);
+  errno = 0;
+  stream_ = OpenWriteStream(temp_path_);
+  if (!stream_) {
+    temp_path_.clear();
+    throw ToolError(path, "cannot be written: " + SystemReason("cannot create a file there"));
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (!committed_) Discard();
+}
+
+void OutputFile::Discard() {
+  if (temp_path_.empty()) return;
+  if (stream_) stream_->Close();
+  RemoveFile(temp_path_);
+  temp_path_.clear();
+}
+
+void OutputFile::Write(const uint8_t* bytes, size_t count) {
+  try {
+    while (count > 0) {
+      const auto n = static_cast<int32_t>(std::min<size_t>(count, 1 << 30));
+      errno = 0;
+      stream_->WriteBytes(bytes, n);
+      bytes += n;
+      count -= static_cast<size_t>(n);
+    }
+  } catch (const TStreamError& e) {
+    Discard();
+    throw ToolError(name_, "cannot be written: " + SystemReason(e.what()));
+  }
+}
+
+void OutputFile::Commit() {
+  if (committed_) return;
+  errno = 0;
+  if (path_ == kStdio) {
+    if (stream_->Flush() != 0 || std::ferror(stdout)) {
+      throw ToolError(name_, "cannot be written: " + SystemReason("write error"));
+    }
+    committed_ = true;
+    return;
+  }
+  if (temp_path_.empty()) {  // a device or pipe, written in place
+    if (stream_->Close() != 0) throw ToolError(name_, "cannot be written: " + SystemReason("write error"));
+    committed_ = true;
+    return;
+  }
+  if (stream_->Close() != 0) {
+    const std::string reason = SystemReason("write error");
+    Discard();
+    throw ToolError(name_, "cannot be written: " + reason);
+  }
+  errno = 0;
+  if (!ReplaceFile(temp_path_, path_)) {
+    const std::string reason = SystemReason("cannot be moved into place");
+    Discard();
+    throw ToolError(name_, "cannot be written: " + reason);
+  }
+  temp_path_.clear();
+  committed_ = true;
+}
+
+void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+  OutputFile out(path);
+  out.Write(bytes);
+  out.Commit();
+}
+
+void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const std::string& whyNull,
+                  const std::string& outputPath) {
+  if (!pixmap) throw ToolError(inputName, "cannot be decoded: " + whyNull);
+  if (pixmap->Width() == 0 || pixmap->Height() == 0) {
+    throw ToolError(inputName, "the decoded picture has no pixels (" + std::to_string(pixmap->Width()) + " by " +
+                                   std::to_string(pixmap->Height()) + ")");
+  }
+  std::string error;
+  const std::vector<uint8_t> png = EncodePng(*pixmap, PngColour::Rgba, 6, &error);
+  if (png.empty()) throw ToolError(OutputName(outputPath), "cannot be encoded as PNG: " + error);
+  WriteOutput(outputPath, png);
+}
+
+// --- numbers -----------------------------------------------------------------------------------
+
+std::optional<int64_t> ParseNumber(const std::string& text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int base = 10;
+  if (text.size() - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == text.size()) return std::nullopt;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    if (value > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) return std::nullopt;
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+  }
+  if (!negative) return static_cast<int64_t>(value);
+  return value == uint64_t{1} << 63 ? INT64_MIN : -static_cast<int64_t>(value);
+}
+
+CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t& value,
+                             const std::string& description) {
+  // The transform turns the accepted forms into plain decimal before CLI11 converts the value, so
+  // that "010" stays ten (no octal) and "0x10" is sixteen.
+  CLI::Validator decimalOrHex(
+      [](std::string& text) -> std::string {
+        const std::optional<int64_t> number = ParseNumber(text);
+        if (!number) return "not a number (decimal or 0x hex): " + text;
+        text = std::to_string(*number);
+        return {};
+      },
+      "", "NUMBER");
+  return command->add_option(name, value, description)->transform(decimalOrHex)->type_name("NUMBER");
+}
+
+int64_t CheckRange(const std::string& inputName, const std::string& option, int64_t value, int64_t min,
+                   int64_t max) {
+  if (value < min || value > max) {
+    throw ToolError(inputName, option + " " + std::to_string(value) + " is out of range (" + std::to_string(min) +
+                                   " to " + std::to_string(max) + ")");
+  }
+  return value;
+}
+
+int32_t CheckSize(const std::string& inputName, const std::string& option, int64_t value) {
+  if (value < 0) throw ToolError(inputName, option + " " + std::to_string(value) + " is negative");
+  if (value > INT32_MAX) throw ToolError(inputName, option + " " + std::to_string(value) + " does not fit in 32 bits");
+  return static_cast<int32_t>(value);
+}
+
+int32_t CheckPosition(const std::string& inputName, const std::string& option, int64_t value) {
+  if (value < -1) {
+    throw ToolError(inputName, option + " " + std::to_string(value) + " is negative (-1 means none)");
+  }
+  if (value > INT32_MAX) throw ToolError(inputName, option + " " + std::to_string(value) + " does not fit in 32 bits");
+  return static_cast<int32_t>(value);
+}
+
+void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows) {
+  if (rows > 0 && widthPixels > kMaxPixmapBytes / 4 / rows) {
+    throw ToolError(inputName, "a picture of " + std::to_string(widthPixels) + " by " + std::to_string(rows) +
+                                   " pixels is too large");
+  }
+}
+
+void Warn(const std::string& inputName, const std::string& text) {
+  std::cerr << "fenxtool: " << inputName << ": warning: " << text << '\n';
+}
+
+}  // namespace fenx::tool

@@ -1,0 +1,142 @@
+// What every fenxtool command shares: the command registry, errors with their exit status, reading
+// inputs (a path or - for standard input), writing outputs atomically (or to standard output),
+// numbers in decimal or 0x hex, and PNG output of decoded pictures.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/pixmap.h"
+#include "platform/stream.h"
+
+namespace fenx::tool {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitBadInput = 1;  // bad input, or a file that cannot be read or written
+inline constexpr int kExitUsage = 2;
+
+// A failure of a command, reported as one line "fenxtool: FILE: problem" and the exit status.
+class ToolError : public std::runtime_error {
+ public:
+  ToolError(const std::string& file, const std::string& problem, int exitCode = kExitBadInput)
+      : std::runtime_error(file.empty() ? problem : file + ": " + problem), exit_code(exitCode) {}
+  int exit_code;
+};
+
+// The commands: each is a subcommand (possibly under a group such as "decode") with the action
+// that runs when it was chosen on the command line.
+class CommandRegistry {
+ public:
+  CLI::App* Add(CLI::App& parent, const std::string& name, const std::string& description,
+                std::function<void()> run);
+  // The action of the command the command line chose, or null.
+  std::function<void()> Chosen() const;
+
+ private:
+  std::vector<std::pair<CLI::App*, std::function<void()>>> commands_;
+};
+
+// --- inputs and outputs --------------------------------------------------------------------------
+
+inline constexpr const char* kStdio = "-";
+
+// How a path shows in messages: "stdin" / "stdout" for -.
+std::string InputName(const std::string& path);
+std::string OutputName(const std::string& path);
+
+// Opens an input for reading: a file, or all of standard input in memory for -.
+StreamPtr OpenInput(const std::string& path);
+// All bytes of an input.
+std::vector<uint8_t> ReadInputBytes(const std::string& path);
+
+// A stream over another that notes whether a read ever ran into the end of the data: how the
+// run-length commands tell that compressed data ended before its header's size.
+class TEndWatchStream : public TStream {
+ public:
+  explicit TEndWatchStream(StreamPtr inner) : inner_(std::move(inner)) {}
+  int32_t Eof() override { return inner_->Eof(); }
+  int32_t Pos() override { return inner_->Pos(); }
+  int32_t Size() override { return inner_->Size(); }
+  int32_t Seek(int32_t pos) override { return inner_->Seek(pos); }
+  int32_t Flush() override { return inner_->Flush(); }
+  int32_t Close() override { return 0; }
+  int32_t Read(uint8_t* buf, int32_t count) override;
+  int32_t Write(const uint8_t*, int32_t) override { return 0; }
+  bool RanOut() const { return ran_out_; }
+
+ private:
+  StreamPtr inner_;
+  bool ran_out_ = false;
+};
+
+// An output written atomically: a file is written under a temporary name beside the target and
+// moved into place by Commit; on any failure before that (or without Commit) the temporary file is
+// removed, so nothing half-written ever stands under the target's name. For - the bytes go to
+// standard output as they come, and so they do to a device or pipe given by its path.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // The stream to write to (for library functions that write to a stream themselves).
+  const StreamPtr& Stream() const { return stream_; }
+  void Write(const uint8_t* bytes, size_t count);
+  void Write(const std::vector<uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+  void Write(const std::string& text) { Write(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
+  // Finishes the output; a ToolError when it cannot be written.
+  void Commit();
+  const std::string& Name() const { return name_; }
+
+ private:
+  void Discard();
+
+  std::string path_;
+  std::string name_;
+  std::string temp_path_;  // empty for standard output and for devices and pipes
+  StreamPtr stream_;
+  bool committed_ = false;
+};
+
+// Writes bytes to an output in one go.
+void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Writes a decoded picture as an 8-bit RGBA PNG. inputName names the input in messages: a null
+// pixmap is reported as bad data there ("cannot be decoded: " + whyNull), a pixmap without pixels
+// as "the decoded picture has no pixels".
+void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const std::string& whyNull,
+                  const std::string& outputPath);
+
+// --- numbers -------------------------------------------------------------------------------------
+
+// A whole number in decimal or 0x hexadecimal, with an optional sign: "12", "-1", "0x1F", "-0x10".
+// Nothing when the text is not such a number or does not fit in 64 bits.
+std::optional<int64_t> ParseNumber(const std::string& text);
+
+// Adds an option taking such a number. Whether the value suits the command is the command's check
+// (CheckRange): a text that is no number is a usage error, a number out of range bad input.
+CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t& value,
+                             const std::string& description);
+
+// The value when min <= value <= max, else a ToolError naming the input and the option.
+int64_t CheckRange(const std::string& inputName, const std::string& option, int64_t value, int64_t min,
+                   int64_t max);
+// A 32-bit size: 0 or more. A 32-bit position: -1 (none) or 0 or more.
+int32_t CheckSize(const std::string& inputName, const std::string& option, int64_t value);
+int32_t CheckPosition(const std::string& inputName, const std::string& option, int64_t value);
+// Refuses a picture whose pixel bytes (widthPixels * rows * 4) would not fit in a pixmap.
+void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows);
+
+// Prints a warning about an input on standard error: "fenxtool: FILE: warning: text".
+void Warn(const std::string& inputName, const std::string& text);
+
+}  // namespace fenx::tool
