@@ -1,0 +1,106 @@
+// Message boxes and the open-file dialog on GTK 3. GTK starts only when one of them is really
+// shown: its start-up costs about a tenth of a second, which a start with a level argument never pays.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "platform/desktop/dialogs.h"
+
+namespace fenx {
+namespace {
+
+bool StartGtk() {
+  static int state = 0;  // 0 not tried yet, 1 running, -1 failed (no display)
+  if (state == 0) {
+    // Otherwise GTK switches the whole process to the user's locale: number formatting changes,
+    // and so does the form in which the window title reaches the X server.
+    gtk_disable_setlocale();
+    state = gtk_init_check(nullptr, nullptr) ? 1 : -1;
+  }
+  return state == 1;
+}
+
+// GTK insists on UTF-8; a file name in another encoding must not make the dialog fail.
+std::string ValidUtf8(const std::string& text) {
+  gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+  std::string result = valid;
+  g_free(valid);
+  return result;
+}
+
+void DestroyDialog(GtkWidget* dialog) {
+  gtk_widget_destroy(dialog);
+  // The dialog leaves the screen only once GTK has processed the events of its destruction.
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+gboolean FilterAccepts(const GtkFileFilterInfo* info, gpointer data) {
+  const auto* filter = static_cast<const TFileFilter*>(data);
+  return info->display_name && FilterMatches(*filter, info->display_name);
+}
+
+void DeleteFilter(gpointer data) { delete static_cast<TFileFilter*>(data); }
+
+void StartIn(GtkFileChooser* chooser, const std::string& initial_path) {
+  if (initial_path.empty()) return;
+  if (g_file_test(initial_path.c_str(), G_FILE_TEST_IS_DIR)) {
+    gtk_file_chooser_set_current_folder(chooser, initial_path.c_str());
+  } else if (g_file_test(initial_path.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    gtk_file_chooser_set_filename(chooser, initial_path.c_str());
+  } else {
+    gchar* folder = g_path_get_dirname(initial_path.c_str());
+    if (g_file_test(folder, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, folder);
+    g_free(folder);
+  }
+}
+
+}  // namespace
+
+void ShowSystemMessage(const std::string& caption, const std::string& text, bool serious) {
+  if (!StartGtk()) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, serious ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_OK, "%s", ValidUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption).c_str());
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  // GTK 3 shows no icon by default; the icon tells a warning from an information.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* icon = gtk_image_new_from_icon_name(serious ? "dialog-warning" : "dialog-information", GTK_ICON_SIZE_DIALOG);
+  gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), icon);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_show(icon);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  DestroyDialog(dialog);
+}
+
+std::string RequestSystemFile(const std::string& title, const TFileFilter& filter, const std::string& initial_path) {
+  if (!StartGtk()) return "";
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                  "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+
+  // One filter entry. GTK's patterns are case-sensitive, so a custom test matches the extensions.
+  GtkFileFilter* entry = gtk_file_filter_new();
+  gtk_file_filter_set_name(entry, ValidUtf8(filter.description).c_str());
+  gtk_file_filter_add_custom(entry, GTK_FILE_FILTER_DISPLAY_NAME, FilterAccepts, new TFileFilter(filter), DeleteFilter);
+  gtk_file_chooser_add_filter(chooser, entry);
+  StartIn(chooser, initial_path);
+
+  std::string chosen;
+  while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    gchar* name = gtk_file_chooser_get_filename(chooser);
+    const bool existing = name && g_file_test(name, G_FILE_TEST_IS_REGULAR);
+    if (existing) chosen = name;
+    g_free(name);
+    if (existing) break;  // otherwise the dialog stays open: only an existing file is an answer
+  }
+  DestroyDialog(dialog);
+  return chosen;
+}
+
+}  // namespace fenx

@@ -1,0 +1,496 @@
+// The OpenGL canvas: atlas pages, the frame's batch of instanced quads, and the shaders that apply
+// the pixel rule.
+#include "platform/desktop/gl_canvas.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/desktop/atlas.h"
+#include "platform/pixel_rule.h"
+
+namespace fenx {
+namespace {
+
+// One drawn frame or rectangle: an instance of the four-vertex strip.
+struct Quad {
+  int32_t span[4];     // covered pixels: first column, first row, end column, end row
+  float origin[4];     // drawing position x, y; reciprocal scales x, y
+  int32_t texel[4];    // the frame's top-left texel in its page, its width and height
+  uint8_t colour[4];   // red, green, blue; the fourth byte is 1 for a frame, 0 for a rectangle
+};
+static_assert(sizeof(Quad) == 52);
+
+constexpr int32_t kNoPage = -1;
+constexpr int32_t kAtlasWidth = 2048;
+constexpr int32_t kFirstAtlasHeight = 128;
+// Beyond this many records without a Clear the frame is no longer kept for redisplay.
+constexpr size_t kMaxKeptQuads = size_t{1} << 18;
+
+// A run of consecutive quads that sample the same page (rectangles sample none).
+struct Run {
+  int32_t page;
+  size_t begin, end;
+};
+
+struct Frame {
+  bool cleared = false;  // began with a Clear, so that it can be drawn again by itself
+  Rgb clear_colour{0, 0, 0};
+  std::vector<Quad> quads;
+  std::vector<Run> runs;
+  size_t issued = 0;     // quads already sent to GL
+  void Reset() {
+    cleared = false;
+    quads.clear();
+    runs.clear();
+    issued = 0;
+  }
+};
+
+// What the canvas keeps for an image (TImage::canvas_data).
+struct ImageSlot {
+  std::weak_ptr<TPixmap> pixels;  // for uploading again when the page grows
+  int32_t page = kNoPage;
+  int32_t x = 0, y = 0;            // where the uploaded region lies in the page
+  int32_t source_y = 0;            // the region's first pixmap row (its columns start at 0)
+  int32_t width = 0, height = 0;   // the region's size
+  int32_t pixmap_width = 0, pixmap_height = 0;
+};
+
+struct Page {
+  GLuint texture = 0;
+  int32_t height = 0;  // allocated rows
+  TSkyline skyline;
+  std::vector<std::weak_ptr<ImageSlot>> slots;
+};
+
+const char* const kVertexShader = R"(
+layout(location = 0) in ivec4 aSpan;
+layout(location = 1) in vec4 aOrigin;
+layout(location = 2) in ivec4 aTexel;
+layout(location = 3) in uvec4 aColour;
+uniform vec2 uCanvasSize;
+flat out vec4 vOrigin;
+flat out ivec4 vTexel;
+flat out uvec4 vColour;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  vec2 p = mix(vec2(aSpan.xy), vec2(aSpan.zw), corner);
+  gl_Position = vec4(p.x * 2.0 / uCanvasSize.x - 1.0, 1.0 - p.y * 2.0 / uCanvasSize.y, 0.0, 1.0);
+  vOrigin = aOrigin;
+  vTexel = aTexel;
+  vColour = aColour;
+}
+)";
+
+// gl_FragCoord with the origin at the top-left is (px + 0.5, py + 0.5) with y growing downwards,
+// as in the pixel rule; one subtraction and one multiplication, each rounded, give the texel.
+const char* const kFragmentShader = R"(
+layout(origin_upper_left) in vec4 gl_FragCoord;
+flat in vec4 vOrigin;
+flat in ivec4 vTexel;
+flat in uvec4 vColour;
+uniform usampler2D uPage;
+out vec4 oColour;
+void main() {
+  uvec3 rgb = vColour.rgb;
+  if (vColour.a != 0u) {
+    PRECISE vec2 offset = gl_FragCoord.xy - vOrigin.xy;
+    PRECISE vec2 t = floor(offset * vOrigin.zw);
+    ivec2 texel = ivec2(clamp(t, vec2(0.0), vec2(vTexel.zw - 1)));
+    uvec4 c = texelFetch(uPage, vTexel.xy + texel, 0);
+    if (c.a < 128u) discard;
+    rgb = (c.rgb * vColour.rgb + 127u) / 255u;
+  }
+  oColour = vec4(vec3(rgb) / 255.0, 1.0);
+}
+)";
+
+GLuint CompileShader(GLenum type, const std::string& source) {
+  GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "OpenGL shader: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint BuildProgram(bool precise) {
+  // "precise" (GLSL 4.00) forbids the compiler to fuse or reorder the texel arithmetic.
+  const std::string header = precise ? "#version 400 core\n#define PRECISE precise\n" : "#version 330 core\n#define PRECISE\n";
+  GLuint vertex = CompileShader(GL_VERTEX_SHADER, header + kVertexShader);
+  GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, header + kFragmentShader);
+  GLuint program = 0;
+  if (vertex && fragment) {
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      glGetProgramInfoLog(program, sizeof log, nullptr, log);
+      std::fprintf(stderr, "OpenGL program: %s\n", log);
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vertex) glDeleteShader(vertex);
+  if (fragment) glDeleteShader(fragment);
+  return program;
+}
+
+}  // namespace
+
+struct TGlCanvas::Impl {
+  int32_t width = 0, height = 0;
+  std::function<void()> swap_buffers;
+  std::shared_ptr<void> context;
+  int32_t max_texture = 0;
+  GLuint program = 0, vertex_array = 0, vertex_buffer = 0;
+  GLint canvas_size_location = -1;
+  int32_t bound_page = kNoPage;
+  std::vector<Page> pages;
+  // The slots this canvas made, by address, so that canvas_data left by another canvas is
+  // recognised as foreign rather than misread.
+  std::unordered_map<const void*, std::weak_ptr<ImageSlot>> slots;
+  Frame frame;      // being drawn
+  Frame presented;  // the last frame shown, if complete
+  uint64_t draw_calls = 0;
+
+  ~Impl() {
+    for (Page& page : pages) glDeleteTextures(1, &page.texture);
+    if (vertex_buffer) glDeleteBuffers(1, &vertex_buffer);
+    if (vertex_array) glDeleteVertexArrays(1, &vertex_array);
+    if (program) glDeleteProgram(program);
+  }
+
+  void SetViewport() {
+    glViewport(0, 0, width, height);
+    glUseProgram(program);
+    glUniform2f(canvas_size_location, static_cast<float>(width), static_cast<float>(height));
+  }
+
+  // Allocates (or re-allocates, larger) a page's texture; the contents are uploaded after.
+  void AllocatePage(Page& page, int32_t rows) {
+    if (!page.texture) glGenTextures(1, &page.texture);
+    glBindTexture(GL_TEXTURE_2D, page.texture);
+    bound_page = kNoPage;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, page.skyline.width, rows, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                 nullptr);
+    page.height = rows;
+  }
+
+  void Upload(const ImageSlot& slot, const TPixmap& pixmap) {
+    glBindTexture(GL_TEXTURE_2D, pages[slot.page].texture);
+    bound_page = kNoPage;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pixmap.Width());
+    const uint8_t* first = pixmap.Pixels() + static_cast<size_t>(slot.source_y) * pixmap.Pitch();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, slot.width, slot.height, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                    first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+
+  // Grows a page to hold `rows` rows: a new texture store, then every live image again.
+  void GrowPage(int32_t index, int32_t rows) {
+    Page& page = pages[index];
+    int32_t height = std::max(page.height, 1);
+    while (height < rows) height = std::min(height * 2, page.skyline.max_height);
+    AllocatePage(page, height);
+    std::erase_if(page.slots, [](const std::weak_ptr<ImageSlot>& s) { return s.expired(); });
+    for (const std::weak_ptr<ImageSlot>& weak : page.slots) {
+      const std::shared_ptr<ImageSlot> slot = weak.lock();
+      if (const PixmapPtr pixmap = slot ? slot->pixels.lock() : nullptr) Upload(*slot, *pixmap);
+    }
+  }
+
+  int32_t NewPage(int32_t width) {
+    Page page;
+    page.skyline = MakeSkyline(std::min(std::max(width, kAtlasWidth), max_texture), max_texture);
+    pages.push_back(std::move(page));
+    AllocatePage(pages.back(), std::min(kFirstAtlasHeight, max_texture));
+    return static_cast<int32_t>(pages.size()) - 1;
+  }
+
+  // Finds room for a w by h region: in the first page where it fits, else in a new page.
+  std::optional<std::pair<int32_t, TAtlasSpot>> Place(int32_t w, int32_t h) {
+    for (size_t i = 0; i < pages.size(); ++i)
+      if (auto spot = PlaceInSkyline(pages[i].skyline, w, h)) return std::pair{static_cast<int32_t>(i), *spot};
+    const int32_t index = NewPage(w);
+    if (auto spot = PlaceInSkyline(pages[index].skyline, w, h)) return std::pair{index, *spot};
+    return std::nullopt;
+  }
+
+  const ImageSlot* SlotOf(const TImage& image) const {
+    const auto found = slots.find(image.canvas_data.get());
+    if (found == slots.end()) return nullptr;
+    const std::shared_ptr<ImageSlot> slot = found->second.lock();
+    return slot.get() == image.canvas_data.get() ? slot.get() : nullptr;
+  }
+
+  void BindPage(int32_t page) {
+    if (page == kNoPage || page == bound_page) return;
+    glBindTexture(GL_TEXTURE_2D, pages[page].texture);
+    bound_page = page;
+  }
+
+  // Sends quads [from, to) of `quads` to GL, one draw call per page run.
+  void DrawQuads(const std::vector<Quad>& quads, const std::vector<Run>& runs, size_t from, size_t to) {
+    if (from >= to) return;
+    glUseProgram(program);
+    glBindVertexArray(vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((to - from) * sizeof(Quad)), &quads[from], GL_STREAM_DRAW);
+    for (const Run& run : runs) {
+      const size_t begin = std::max(run.begin, from);
+      const size_t end = std::min(run.end, to);
+      if (begin >= end) continue;
+      BindPage(run.page);
+      const size_t base = (begin - from) * sizeof(Quad);
+      const auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
+      glVertexAttribIPointer(0, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, span)));
+      glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Quad), at(offsetof(Quad, origin)));
+      glVertexAttribIPointer(2, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, texel)));
+      glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(Quad), at(offsetof(Quad, colour)));
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(end - begin));
+      ++draw_calls;
+    }
+  }
+
+  void Issue() {
+    DrawQuads(frame.quads, frame.runs, frame.issued, frame.quads.size());
+    frame.issued = frame.quads.size();
+    if (frame.quads.size() > kMaxKeptQuads) {
+      // Too long to keep for a redisplay: start over with an empty record.
+      frame.Reset();
+    }
+  }
+
+  void Append(int32_t page, const Quad& quad) {
+    Frame& f = frame;
+    if (f.runs.empty() || f.runs.back().end != f.quads.size() ||
+        (page != kNoPage && f.runs.back().page != kNoPage && f.runs.back().page != page)) {
+      f.runs.push_back({page, f.quads.size(), f.quads.size()});
+    } else if (f.runs.back().page == kNoPage) {
+      f.runs.back().page = page;
+    }
+    f.quads.push_back(quad);
+    ++f.runs.back().end;
+    // A change of page ends the previous run; drawing it now keeps the pending batch short.
+    if (f.runs.size() > 1 && f.runs[f.runs.size() - 2].end > f.issued) {
+      const size_t end = f.runs[f.runs.size() - 2].end;
+      DrawQuads(f.quads, f.runs, f.issued, end);
+      f.issued = end;
+    }
+    if (f.quads.size() > kMaxKeptQuads) Issue();
+  }
+
+  void ClearBuffer(Rgb colour) {
+    glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+};
+
+TGlCanvas::TGlCanvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TGlCanvas::~TGlCanvas() = default;
+
+std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std::function<void()> swap_buffers,
+                                             std::shared_ptr<void> context) {
+  if (width <= 0 || height <= 0) return nullptr;
+  if (epoxy_gl_version() < 33) return nullptr;
+  GLint viewport_limit[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport_limit);
+  if (width > viewport_limit[0] || height > viewport_limit[1]) return nullptr;
+
+  auto impl = std::make_unique<Impl>();
+  impl->width = width;
+  impl->height = height;
+  impl->swap_buffers = std::move(swap_buffers);
+  impl->context = std::move(context);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl->max_texture);
+  impl->program = BuildProgram(epoxy_gl_version() >= 40);
+  if (!impl->program) return nullptr;
+  impl->canvas_size_location = glGetUniformLocation(impl->program, "uCanvasSize");
+  glUseProgram(impl->program);
+  glUniform1i(glGetUniformLocation(impl->program, "uPage"), 0);
+
+  glGenVertexArrays(1, &impl->vertex_array);
+  glGenBuffers(1, &impl->vertex_buffer);
+  glBindVertexArray(impl->vertex_array);
+  glBindBuffer(GL_ARRAY_BUFFER, impl->vertex_buffer);
+  for (GLuint attribute = 0; attribute < 4; ++attribute) {
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribDivisor(attribute, 1);
+  }
+
+  // Exact colours: no blending, dithering, multisampling or sRGB conversion.
+  glDisable(GL_BLEND);
+  glDisable(GL_DITHER);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_MULTISAMPLE);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glActiveTexture(GL_TEXTURE0);
+  impl->NewPage(kAtlasWidth);  // so that a texture is bound even when only rectangles are drawn
+  impl->SetViewport();
+  return std::make_shared<TGlCanvas>(std::move(impl));
+}
+
+int32_t TGlCanvas::Width() const { return impl_->width; }
+int32_t TGlCanvas::Height() const { return impl_->height; }
+uint64_t TGlCanvas::DrawCalls() const { return impl_->draw_calls; }
+
+void TGlCanvas::Resize(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  impl_->Issue();
+  impl_->width = width;
+  impl_->height = height;
+  impl_->presented.Reset();
+  impl_->SetViewport();
+}
+
+void TGlCanvas::PrepareImage(TImage& image) {
+  Impl& gl = *impl_;
+  if (gl.SlotOf(image)) return;
+  image.canvas_data.reset();
+  if (!image.pixels || image.count <= 0 || image.cell_width <= 0 || image.cell_height <= 0 ||
+      image.cells_per_row <= 0 || image.first < 0)
+    return;
+  const TPixmap& pixmap = *image.pixels;
+
+  // The rows of cells that hold the frames, across the pixmap's cells, clipped to the pixmap
+  // (a frame outside it draws nothing, as on the software canvas).
+  const int64_t first_row = image.first / image.cells_per_row;
+  const int64_t last_row = (int64_t{image.first} + image.count - 1) / image.cells_per_row;
+  const int64_t top = first_row * image.cell_height;
+  const int64_t bottom = std::min<int64_t>((last_row + 1) * image.cell_height, pixmap.Height());
+  const int64_t width = std::min<int64_t>(int64_t{image.cells_per_row} * image.cell_width, pixmap.Width());
+  if (top >= bottom || width <= 0) return;
+
+  auto slot = std::make_shared<ImageSlot>();
+  slot->pixels = image.pixels;
+  slot->source_y = static_cast<int32_t>(top);
+  slot->width = static_cast<int32_t>(width);
+  slot->height = static_cast<int32_t>(bottom - top);
+  slot->pixmap_width = pixmap.Width();
+  slot->pixmap_height = pixmap.Height();
+  // A region larger than the largest texture cannot be drawn.
+  const auto placed = gl.Place(slot->width, slot->height);
+  if (!placed) return;
+  slot->page = placed->first;
+  slot->x = placed->second.x;
+  slot->y = placed->second.y;
+  Page& page = gl.pages[slot->page];
+  if (page.skyline.used_height > page.height) gl.GrowPage(slot->page, page.skyline.used_height);
+  gl.pages[slot->page].slots.push_back(slot);
+  gl.Upload(*slot, pixmap);
+
+  if (gl.slots.size() > 64 && gl.slots.size() % 64 == 0)
+    std::erase_if(gl.slots, [](const auto& entry) { return entry.second.expired(); });
+  gl.slots[slot.get()] = slot;
+  image.canvas_data = slot;
+}
+
+void TGlCanvas::Clear(Rgb colour) {
+  Impl& gl = *impl_;
+  // Whatever is still pending would be covered by the clear: it is dropped, not drawn.
+  gl.frame.Reset();
+  gl.frame.cleared = true;
+  gl.frame.clear_colour = colour;
+  gl.ClearBuffer(colour);
+}
+
+void TGlCanvas::DrawFrame(const TImage& image, int32_t frame, float x, float y, float sx, float sy, Rgb colour) {
+  Impl& gl = *impl_;
+  const ImageSlot* slot = gl.SlotOf(image);
+  if (!slot || !image.HasFrame(frame)) return;
+  const int32_t cw = image.cell_width;
+  const int32_t ch = image.cell_height;
+  const int32_t fx = image.FrameX(frame);
+  const int32_t fy = image.FrameY(frame);
+  if (fx < 0 || fy < 0 || fx > slot->pixmap_width - cw || fy > slot->pixmap_height - ch) return;
+  if (fx + cw > slot->width || fy < slot->source_y || fy + ch > slot->source_y + slot->height) return;
+
+  const PixelSpan across = CoveredPixels(x, FrameEnd(x, cw, sx), gl.width);
+  const PixelSpan down = CoveredPixels(y, FrameEnd(y, ch, sy), gl.height);
+  if (across.Empty() || down.Empty()) return;
+  Quad quad{{across.begin, down.begin, across.end, down.end},
+            {x, y, InverseScale(sx), InverseScale(sy)},
+            {slot->x + fx, slot->y + fy - slot->source_y, cw, ch},
+            {colour.r, colour.g, colour.b, 1}};
+  gl.Append(slot->page, quad);
+}
+
+void TGlCanvas::FillRect(float x, float y, float w, float h, Rgb colour) {
+  Impl& gl = *impl_;
+  const PixelSpan across = CoveredPixels(x, x + w, gl.width);
+  const PixelSpan down = CoveredPixels(y, y + h, gl.height);
+  if (across.Empty() || down.Empty()) return;
+  Quad quad{{across.begin, down.begin, across.end, down.end}, {x, y, 1.0f, 1.0f}, {0, 0, 1, 1},
+            {colour.r, colour.g, colour.b, 0}};
+  gl.Append(kNoPage, quad);
+}
+
+void TGlCanvas::Present() {
+  Impl& gl = *impl_;
+  gl.Issue();
+  if (gl.swap_buffers) gl.swap_buffers();
+  if (gl.frame.cleared) {
+    std::swap(gl.presented, gl.frame);
+  } else {
+    gl.presented.Reset();
+  }
+  gl.frame.Reset();
+}
+
+bool TGlCanvas::Redisplay() {
+  Impl& gl = *impl_;
+  if (!gl.presented.cleared || gl.frame.cleared || !gl.frame.quads.empty()) return false;
+  gl.ClearBuffer(gl.presented.clear_colour);
+  gl.DrawQuads(gl.presented.quads, gl.presented.runs, 0, gl.presented.quads.size());
+  if (gl.swap_buffers) gl.swap_buffers();
+  return true;
+}
+
+PixmapPtr TGlCanvas::ReadPixels() {
+  Impl& gl = *impl_;
+  gl.Issue();
+  PixmapPtr pixmap = CreatePixmap(gl.width, gl.height);
+  if (!pixmap) return nullptr;
+  std::vector<uint8_t> rows(static_cast<size_t>(pixmap->Pitch()) * gl.height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, gl.width, gl.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL's rows run bottom to top.
+  for (int32_t y = 0; y < gl.height; ++y) {
+    const uint8_t* source = rows.data() + static_cast<size_t>(gl.height - 1 - y) * pixmap->Pitch();
+    uint8_t* target = pixmap->Pixels() + static_cast<size_t>(y) * pixmap->Pitch();
+    std::copy(source, source + pixmap->Pitch(), target);
+    for (int32_t x = 0; x < gl.width; ++x) target[x * 4 + 3] = 255;
+  }
+  return pixmap;
+}
+
+}  // namespace fenx
