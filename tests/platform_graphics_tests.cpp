@@ -218,6 +218,15 @@ TEST_F(GraphicsTest, DrawingWithoutACanvasDoesNothing) {
   EXPECT_EQ(GraphicsHeight(), 0);
 }
 
+TEST_F(GraphicsTest, SoftwareCanvasesRefuseSizesTheRuleCannotAddress) {
+  EXPECT_EQ(CreateSoftwareCanvas(-1, 4), nullptr);
+  EXPECT_EQ(CreateSoftwareCanvas((1 << 22) + 1, 1), nullptr);
+  EXPECT_EQ(CreateSoftwareCanvas(1, (1 << 22) + 1), nullptr);
+  auto canvas = CreateSoftwareCanvas(3, 2);
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->Pixels()->ReadPixel(2, 1), 0xFF000000u);  // starts opaque black
+}
+
 // Cells: a pixmap of 16 by 16 cells whose top-left pixels say which cell they are.
 PixmapPtr CellSheet(int width, int height) {
   PixmapPtr p = CreatePixmap(width, height);

@@ -4,8 +4,8 @@
 //   KeyDown(code)   held from the press event to the release event; repeats are ignored
 //   KeyHit(code)    presses since the previous query of that key, then 0 again
 //   AppTerminate()  true once for each close request (close box, window manager close)
-//   FlushKeys()     forgets held keys and pending presses; a key still down reads as up until it
-//                   is released and pressed again
+//   FlushKeys()     pumps, then forgets held keys and pending presses; a key still down reads as up
+//                   until it is released and pressed again
 // Gaining or losing the focus flushes all keys by itself.
 // Module state lives in input.cpp; ResetInput() restores the start-up state for tests.
 #pragma once

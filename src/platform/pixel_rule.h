@@ -7,12 +7,16 @@
 // takes. A shader does the same with gl_FragCoord (which is the pixel centre p + 0.5):
 //   texel = clamp(floor((gl_FragCoord.x - pos) * inverse), 0, n - 1), inverse = 1.0 / s in float.
 // The build turns off floating-point contraction (no fused multiply-add), so each step rounds.
+// The rule is exact for canvases of up to kMaxCanvasSide pixels a side, where every pixel centre
+// p + 0.5 is a float.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 namespace fenx {
+
+inline constexpr int32_t kMaxCanvasSide = 1 << 22;
 
 struct PixelSpan {
   int32_t begin = 0;  // first covered pixel

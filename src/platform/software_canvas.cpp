@@ -19,6 +19,7 @@ inline void PutOpaque(uint8_t* p, uint8_t r, uint8_t g, uint8_t b) {
 TSoftwareCanvas::TSoftwareCanvas(PixmapPtr target) : target_(std::move(target)) {}
 
 std::shared_ptr<TSoftwareCanvas> CreateSoftwareCanvas(int32_t width, int32_t height) {
+  if (width > kMaxCanvasSide || height > kMaxCanvasSide) return nullptr;
   PixmapPtr pixmap = CreatePixmap(width, height);
   if (!pixmap) return nullptr;
   auto canvas = std::make_shared<TSoftwareCanvas>(pixmap);

@@ -30,7 +30,8 @@ class TSoftwareCanvas : public TCanvas {
   std::vector<int32_t> column_texels_;  // per covered column, the byte offset of its texel in a row
 };
 
-// A canvas over a new pixmap of that size (opaque black); null when the size is refused.
+// A canvas over a new pixmap of that size (opaque black); null when the pixmap cannot be had or a
+// side exceeds kMaxCanvasSide (pixel_rule.h).
 std::shared_ptr<TSoftwareCanvas> CreateSoftwareCanvas(int32_t width, int32_t height);
 
 }  // namespace fenx

@@ -35,8 +35,8 @@ class TSystemBackend {
 };
 
 // The backend in use; the programs set it at start-up. Without one, the functions below act as
-// a headless machine: no window, no events, a real clock and sleep, messages written to stderr,
-// and a dialog that answers "".
+// a headless machine: no window, no events, a real clock and sleep, messages written to stderr
+// as "title: text", and a dialog that answers "". SetSystemBackend(nullptr) returns to it.
 void SetSystemBackend(std::shared_ptr<TSystemBackend> backend);
 TSystemBackend* SystemBackend();
 
