@@ -1,0 +1,645 @@
+// fenxtool run as a program: exit codes, messages and outputs of every command, on small files
+// made by the tests.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/pixmap.h"
+#include "platform/png.h"
+#include "test_support.h"
+
+namespace fenx {
+namespace {
+
+using test::Hex;
+using test::ToHex;
+
+constexpr int kOk = 0;
+constexpr int kBadInput = 1;
+constexpr int kUsage = 2;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+class FenxtoolTest : public testing::Test {
+ protected:
+  // Runs fenxtool with args in the test's folder (so that file names in messages are the short
+  // ones given), standard input from the file stdinName (or empty), standard output to stdoutName.
+  RunResult Run(const std::string& args, const std::string& stdinName = "", const std::string& stdoutName = ".stdout") {
+    const std::string command = "cd '" + dir_.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' " + args + " >" +
+                                stdoutName + " 2>.stderr <" + (stdinName.empty() ? "/dev/null" : stdinName);
+    const int raw = std::system(command.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = AsText(test::ReadFileBytes(dir_.path() / ".stdout"));
+    result.err = AsText(test::ReadFileBytes(dir_.path() / ".stderr"));
+    std::filesystem::remove(dir_.path() / ".stdout");
+    std::filesystem::remove(dir_.path() / ".stderr");
+    return result;
+  }
+
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    test::WriteFileBytes(dir_.path() / name, bytes);
+  }
+  std::vector<uint8_t> Read(const std::string& name) { return test::ReadFileBytes(dir_.path() / name); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() / name); }
+  // Every file in the folder, to show that a failure left nothing behind (no temporary files).
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  PixmapPtr ReadPicture(const std::string& name) {
+    const std::vector<uint8_t> png = Read(name);
+    return DecodePng(png.data(), png.size());
+  }
+
+  test::TempDir dir_;
+};
+
+// --- usage -------------------------------------------------------------------------------------
+
+struct UsageCase {
+  std::string args;
+  std::string message;  // a part of the one line on standard error
+};
+
+class FenxtoolUsageTest : public FenxtoolTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(FenxtoolUsageTest, ExitsWithStatus2AndWritesNothing) {
+  Write("in.bin", Hex("1B 00 00 00"));
+  const RunResult r = Run(GetParam().args);
+  EXPECT_EQ(r.status, kUsage) << r.err;
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Files(), std::vector<std::string>{"in.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FenxtoolUsageTest,
+    testing::Values(UsageCase{"", "Usage: fenxtool"},
+                    UsageCase{"bogus", "a command is required: layers, letters"},
+                    UsageCase{"decode", "a command is required: planar-tiles, planar-blocks"},
+                    UsageCase{"decode planar-tiles in.bin -o out.png --rows 1", "--width is required"},
+                    UsageCase{"decode cga-picture in.bin -o out.png --width 12abc --rows 1", "not a number"},
+                    UsageCase{"decode cga-picture in.bin -o out.png --width 012x --rows 1", "not a number"},
+                    UsageCase{"decode planar-tiles in.bin -o out.png --width 1 --rows 1 --palette FF0000AA,zz",
+                              "--palette"},
+                    UsageCase{"decode pic in.bin", "--output is required"},
+                    UsageCase{"tiles in.bin", "--output is required"},
+                    UsageCase{"archive-image in.bin --entry 0 --base 0 -o out.png", "--stride is required"},
+                    UsageCase{"rleb decode in.bin out.bin", "--flag is required"},
+                    UsageCase{"rle encode in.bin", "OUT is required"},
+                    UsageCase{"layers in.bin extra", "extra"}));
+
+TEST_F(FenxtoolTest, EveryCommandHasHelp) {
+  for (const std::string command :
+       {"", "layers", "letters", "tiles", "encode-tiles", "decode", "decode planar-tiles", "decode planar-blocks",
+        "decode planar-picture", "decode planar-screen", "decode cga-picture", "decode cga-screen", "decode pic",
+        "archive", "archive-image", "rle", "rle encode", "rle decode", "rleb decode", "rlew decode",
+        "rlew expand"}) {
+    const RunResult r = Run(command + " --help");
+    EXPECT_EQ(r.status, kOk) << command;
+    EXPECT_NE(r.out.find("Usage: fenxtool"), std::string::npos) << command << ": " << r.out;
+  }
+}
+
+// --- level commands ----------------------------------------------------------------------------
+
+std::vector<uint8_t> LevelBytes(const std::vector<std::pair<int, uint16_t>>& words) {
+  std::vector<uint8_t> bytes(23040, 0);
+  for (const auto& [cell, word] : words) {
+    bytes[2 * cell] = static_cast<uint8_t>(word);
+    bytes[2 * cell + 1] = static_cast<uint8_t>(word >> 8);
+  }
+  return bytes;
+}
+
+TEST_F(FenxtoolTest, LayersPrintsWordsAndBothLayers) {
+  // A left-filled object after a tile, a right-filled object before a tile, a letter, a non-object.
+  Write("level.ft1", LevelBytes({{200, 0x0123}, {201, 0x3005}, {300, 0x3009}, {301, 0x0456},
+                                 {11519, 0x3100}, {5000, 0x3037}}));
+  for (const std::string args : {"layers level.ft1", "layers -"}) {
+    const RunResult r = Run(args, args == "layers -" ? "level.ft1" : "");
+    ASSERT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"columns\":128,\"rows\":90,\"words\":[", 0), 0u);
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    ASSERT_EQ(json["words"].size(), 11520u);
+    ASSERT_EQ(json["background"].size(), 11520u);
+    ASSERT_EQ(json["objects"].size(), 11520u);
+    EXPECT_EQ(json["words"][201], 0x3005);
+    EXPECT_EQ(json["words"][11519], 0x3100);
+    EXPECT_EQ(json["background"][201], 0x0123);
+    EXPECT_EQ(json["background"][300], 0x0456);
+    EXPECT_EQ(json["background"][5000], 0);  // left of it is empty
+    EXPECT_EQ(json["background"][11519], 0x3100);
+    EXPECT_EQ(json["objects"][201], 0x3005);
+    EXPECT_EQ(json["objects"][200], 0);
+    EXPECT_EQ(json["objects"][5000], 0x3037);
+    EXPECT_EQ(json["objects"][11519], 0);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(FenxtoolTest, LettersPrintsTheViewersMessage) {
+  const struct {
+    std::vector<std::pair<int, uint16_t>> words;
+    std::string line;
+  } cases[] = {
+      {{}, "No F-E-N-X letters in this level.\n"},
+      {{{10, 0x3037}, {20, 0x3039}}, "F-E-N-X incomplete!!\n"},
+      {{{0, 0x303A}, {1, 0x3039}, {11519, 0x3038}, {700, 0x3037}}, "All four F-E-N-X letters found!\n"},
+  };
+  for (const auto& c : cases) {
+    Write("level.ft1", LevelBytes(c.words));
+    const RunResult r = Run("letters level.ft1");
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(r.out, c.line);
+  }
+}
+
+TEST_F(FenxtoolTest, ALevelOfAnotherSizeIsRefusedWithItsSize) {
+  for (size_t size : {0, 3, 23039, 23041}) {
+    Write("odd.ft1", std::vector<uint8_t>(size, 0));
+    for (const std::string command : {"layers", "letters"}) {
+      const RunResult r = Run(command + " odd.ft1");
+      EXPECT_EQ(r.status, kBadInput);
+      EXPECT_EQ(r.err, "fenxtool: odd.ft1: is " + std::to_string(size) +
+                           " bytes; a level file is exactly 23040 bytes\n");
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST_F(FenxtoolTest, UnreadableInputsAreNamed) {
+  std::filesystem::create_directory(dir_.path() / "folder");
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"letters missing.ft1", "fenxtool: missing.ft1: cannot be opened: No such file or directory\n"},
+      {"letters folder", "fenxtool: folder: is a directory\n"},
+      {"rle decode missing.rle out.bin", "fenxtool: missing.rle: cannot be opened: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, kBadInput) << c.args;
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_FALSE(Exists("out.bin"));
+}
+
+// --- tile files --------------------------------------------------------------------------------
+
+// The group F0 FF 0F 33 55 gives colour indices 1 9 5 13 3 11 7 15 and mask 1 1 1 1 0 0 0 0.
+TEST_F(FenxtoolTest, TilesDecodesOpaqueOrMasked) {
+  Write("one.ft1", Hex("01 01 01 F0 FF 0F 33 55"));
+  ASSERT_EQ(Run("tiles one.ft1 -o opaque.png").status, kOk);
+  ASSERT_EQ(Run("tiles one.ft1 -o masked.png --masked").status, kOk);
+  const PixmapPtr opaque = ReadPicture("opaque.png");
+  const PixmapPtr masked = ReadPicture("masked.png");
+  ASSERT_TRUE(opaque && masked);
+  ASSERT_EQ(opaque->Width(), 8);
+  ASSERT_EQ(opaque->Height(), 1);
+  EXPECT_EQ(opaque->ReadPixel(0, 0), 0xFF0000AAu);
+  EXPECT_EQ(opaque->ReadPixel(1, 0), 0xFF5555FFu);
+  EXPECT_EQ(opaque->ReadPixel(7, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(masked->ReadPixel(1, 0), 0xFF5555FFu);
+  EXPECT_EQ(masked->ReadPixel(4, 0), 0x0000AAAAu);  // transparent, colour bits kept
+  EXPECT_EQ(masked->ReadPixel(7, 0), 0x00FFFFFFu);
+}
+
+TEST_F(FenxtoolTest, TilesTakesOverridesAndReinterpretsTheData) {
+  // Header: 2 tiles of 1 group by 2 rows; read as 1 tile of 2 groups by 1 row instead.
+  Write("two.ft1", Hex("02 01 02  FF 01 00 00 00  FF 02 00 00 00  FF 04 00 00 00  FF 08 00 00 00"));
+  ASSERT_EQ(Run("tiles two.ft1 -o header.png").status, kOk);
+  ASSERT_EQ(Run("tiles two.ft1 -o over.png --count 1 --width 0x2 --height 1").status, kOk);
+  const PixmapPtr header = ReadPicture("header.png");
+  const PixmapPtr over = ReadPicture("over.png");
+  ASSERT_TRUE(header && over);
+  EXPECT_EQ(header->Width(), 8);
+  EXPECT_EQ(header->Height(), 4);
+  EXPECT_EQ(over->Width(), 16);
+  EXPECT_EQ(over->Height(), 1);
+  EXPECT_EQ(over->ReadPixel(7, 0), 0xFF0000AAu);   // first group: plane 0 = 01
+  EXPECT_EQ(over->ReadPixel(14, 0), 0xFF0000AAu);  // second group, read from the next 5 bytes: 02
+  EXPECT_EQ(over->ReadPixel(15, 0), 0xFF000000u);
+}
+
+// A PNG in palette colours, through encode-tiles and back through tiles.
+TEST_F(FenxtoolTest, EncodeTilesAndTilesRoundTrip) {
+  const uint32_t palette[16] = {0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA,
+                                0xFFAA5500, 0xFFAAAAAA, 0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
+                                0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+  PixmapPtr picture = CreatePixmap(16, 6);  // two tiles of 2 groups by 3 rows
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      uint32_t argb = palette[(x * 7 + y * 3) % 16];
+      if ((x + y) % 5 == 0) argb &= 0x00FFFFFF;  // transparent pixels keep their colour
+      picture->WritePixel(x, y, argb);
+    }
+  }
+  Write("in.png", EncodePng(*picture));
+  const RunResult encoded = Run("encode-tiles in.png out.ft1 --masked --tile-height 3");
+  ASSERT_EQ(encoded.status, kOk) << encoded.err;
+  const std::vector<uint8_t> file = Read("out.ft1");
+  ASSERT_EQ(file.size(), 3u + 2 * 3 * 2 * 5);
+  EXPECT_EQ(ToHex({file[0], file[1], file[2]}), "02 02 03");
+
+  ASSERT_EQ(Run("tiles out.ft1 -o back.png --masked").status, kOk);
+  const PixmapPtr back = ReadPicture("back.png");
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->Width(), 16);
+  ASSERT_EQ(back->Height(), 6);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(back->ReadPixel(x, y), picture->ReadPixel(x, y)) << x << "," << y;
+  }
+
+  // And the tile file back through encode-tiles gives the same bytes.
+  ASSERT_EQ(Run("encode-tiles back.png again.ft1 --masked --tile-height 3").status, kOk);
+  EXPECT_EQ(Read("again.ft1"), file);
+
+  // Without --masked every mask bit is 1; without --tile-height the picture is one tile.
+  ASSERT_EQ(Run("encode-tiles in.png whole.ft1").status, kOk);
+  const std::vector<uint8_t> whole = Read("whole.ft1");
+  EXPECT_EQ(ToHex({whole[0], whole[1], whole[2], whole[3]}), "01 02 06 FF");
+}
+
+TEST_F(FenxtoolTest, EncodeTilesRefusesWhatATileFileCannotHold) {
+  PixmapPtr offPalette = CreatePixmap(8, 2);
+  offPalette->WritePixel(3, 1, 0xFF123456);
+  Write("colour.png", EncodePng(*offPalette));
+  Write("narrow.png", EncodePng(*CreatePixmap(12, 2)));
+  Write("tall.png", EncodePng(*CreatePixmap(8, 256)));
+  Write("notpng.png", Hex("01 02 03"));
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"encode-tiles colour.png out.ft1", "fenxtool: colour.png: pixel (3, 1) has the colour #123456"},
+      {"encode-tiles narrow.png out.ft1", "fenxtool: narrow.png: the picture is 12 pixels wide, not a multiple of 8"},
+      {"encode-tiles tall.png out.ft1", "fenxtool: tall.png: the tile height 256 is above 255"},
+      {"encode-tiles tall.png out.ft1 --tile-height 3", "fenxtool: tall.png: the picture's height 256 is not"},
+      {"encode-tiles tall.png out.ft1 --tile-height 0", "fenxtool: tall.png: --tile-height 0 is out of range"},
+      {"encode-tiles notpng.png out.ft1", "fenxtool: notpng.png: is not a readable PNG"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, kBadInput) << c.args;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_FALSE(Exists("out.ft1"));
+  }
+  EXPECT_EQ(Run("encode-tiles tall.png out.ft1 --tile-height 0x80").status, kOk);
+}
+
+// --- decoders ----------------------------------------------------------------------------------
+
+struct DecodeCase {
+  std::string name;
+  std::string args;  // after "decode", before "in.bin -o out.png"
+  std::vector<uint8_t> input;
+  int width;
+  int height;
+  std::vector<std::pair<std::pair<int, int>, uint32_t>> pixels;  // (x, y) -> ARGB
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class FenxtoolDecodeTest : public FenxtoolTest, public testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(FenxtoolDecodeTest, WritesThePicture) {
+  const DecodeCase& c = GetParam();
+  Write("in.bin", c.input);
+  const RunResult r = Run("decode " + c.args + " in.bin -o out.png");
+  ASSERT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.err, "");
+  const PixmapPtr picture = ReadPicture("out.png");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), c.width);
+  EXPECT_EQ(picture->Height(), c.height);
+  for (const auto& [at, argb] : c.pixels) {
+    EXPECT_EQ(picture->ReadPixel(at.first, at.second), argb) << at.first << "," << at.second;
+  }
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FenxtoolDecodeTest,
+    testing::Values(
+        DecodeCase{"PlanarTilesWithMask", "planar-tiles --width 1 --rows 1 --flags 1", Hex("F0 FF 0F 33 55"), 8, 1,
+                   {{{0, 0}, 0xFF0000AA}, {{3, 0}, 0xFFFF55FF}, {{4, 0}, 0x0000AAAA}}},
+        DecodeCase{"PlanarTilesAtAPositionInHex", "planar-tiles --width 1 --rows 1 --flags 5 --position 0x2",
+                   Hex("00 00 00 FF 0F 33 55"), 8, 1, {{{4, 0}, 0xFF00AAAA}, {{7, 0}, 0xFFFFFFFF}}},
+        DecodeCase{"PlanarTilesWithAPalette",
+                   "planar-tiles --width 1 --rows 1 --palette 0x11223344,FF5566AA", Hex("80 00 00 00"), 8, 1,
+                   {{{0, 0}, 0xFF5566AA}, {{1, 0}, 0x11223344}}},
+        DecodeCase{"PlanarBlocksDerivedPlaneSize", "planar-blocks --width 1 --rows 1 --flags 1",
+                   Hex("C0 80 00 40 00 00"), 8, 1,  // 6 bytes / 5: blocks 1 byte apart
+                   {{{0, 0}, 0xFF0000AA}, {{1, 0}, 0xFFAA0000}, {{2, 0}, 0x00000000}}},
+        DecodeCase{"PlanarBlocksExplicitPlaneSize", "planar-blocks --width 1 --rows 1 --start 1 --plane-size 2",
+                   Hex("EE 80 EE 80 EE 80 EE 80"), 8, 1, {{{0, 0}, 0xFFFFFFFF}, {{1, 0}, 0xFF000000}}},
+        DecodeCase{"PlanarPicture", "planar-picture --width 1 --rows 2", Hex("80 00  00 80  00 00  00 00"), 8, 2,
+                   {{{0, 0}, 0xFF0000AA}, {{0, 1}, 0xFF00AA00}}},
+        DecodeCase{"PlanarScreen", "planar-screen --width 1 --rows 1",
+                   Concat({Hex("80"), std::vector<uint8_t>(192, 0xEE), Hex("80"), std::vector<uint8_t>(192, 0xEE),
+                           Hex("00"), std::vector<uint8_t>(192, 0xEE), Hex("80")}),
+                   8, 1, {{{0, 0}, 0xFF55FFFF}, {{1, 0}, 0xFF000000}}},  // index 1 + 2 + 8
+        DecodeCase{"PlanarScreenRunLength", "planar-screen --width 1 --rows 1 --rle",
+                   // 580 decoded bytes: 80, 192 x EE, 80, 192 x EE, 00, 192 x EE, 80 (runs of 130 and 62).
+                   Hex("44 02 00 00  80 80  7F EE  3B EE  80 80  7F EE  3B EE  80 00  7F EE  3B EE  80 80"), 8, 1,
+                   {{{0, 0}, 0xFF55FFFF}, {{7, 0}, 0xFF000000}}},
+        DecodeCase{"PlanarScreenDefaultSize", "planar-screen", std::vector<uint8_t>(32576, 0xFF), 320, 200,
+                   {{{319, 199}, 0xFFFFFFFF}}},
+        DecodeCase{"CgaPicture", "cga-picture --width 1 --rows 1", Hex("1B"), 4, 1,
+                   {{{0, 0}, 0xFF000000}, {{1, 0}, 0xFF55FFFF}, {{2, 0}, 0xFFFF55FF}, {{3, 0}, 0xFFFFFFFF}}},
+        DecodeCase{"CgaPictureWithMask", "cga-picture --width 1 --rows 1 --flags 1", Hex("3C FF"), 4, 1,
+                   {{{0, 0}, 0x00FFFFFF}, {{1, 0}, 0xFFFFFFFF}, {{3, 0}, 0x00FFFFFF}}},
+        DecodeCase{"CgaScreen", "cga-screen --width 1 --rows 2",
+                   Concat({Hex("40"), std::vector<uint8_t>(192, 0xAA), Hex("03")}), 4, 2,
+                   {{{0, 0}, 0xFF55FFFF}, {{1, 0}, 0xFF000000}, {{3, 1}, 0xFFFFFFFF}, {{0, 1}, 0xFF000000}}},
+        DecodeCase{"Pic", "pic", Hex("50 49 43 00  01 00 01 00  80 80 80 01"), 8, 1,
+                   {{{0, 0}, 0xFFAAAAAA}, {{7, 0}, 0xFF555555}}}),
+    [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+
+TEST_F(FenxtoolTest, BadDecodeValuesAreErrorsAndLeaveNoOutput) {
+  Write("in.bin", Hex("1B 2C 3D 4E"));
+  Write("bad.pic", Hex("50 49 43 20 01 00 01 00"));
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"decode cga-picture in.bin -o out.png --width 0 --rows 5",
+       "fenxtool: in.bin: the decoded picture has no pixels (0 by 5)\n"},
+      {"decode planar-screen in.bin -o out.png --rows 0",
+       "fenxtool: in.bin: the decoded picture has no pixels (320 by 0)\n"},
+      {"decode cga-picture in.bin -o out.png --width 1 --rows 1 --position 9",
+       "fenxtool: in.bin: cannot be decoded: a position lies beyond the end of the data\n"},
+      {"decode planar-blocks in.bin -o out.png --width 1 --rows 1 --start 100",
+       "fenxtool: in.bin: cannot be decoded: a block lies beyond the end of the data, or past 32-bit positions\n"},
+      {"decode planar-tiles in.bin -o out.png --width -2 --rows 1", "fenxtool: in.bin: --width -2 is negative\n"},
+      {"decode planar-tiles in.bin -o out.png --width 1 --rows 1 --position -2",
+       "fenxtool: in.bin: --position -2 is negative (-1 means none)\n"},
+      {"decode planar-blocks in.bin -o out.png --width 1 --rows 1 --plane-size -0x10",
+       "fenxtool: in.bin: --plane-size -16 is negative (-1 means none)\n"},
+      {"decode cga-picture in.bin -o out.png --width 0x100000000 --rows 1",
+       "fenxtool: in.bin: --width 4294967296 does not fit in 32 bits\n"},
+      {"decode planar-picture in.bin -o out.png --width 0x10000 --rows 0x10000",
+       "fenxtool: in.bin: a picture of 524288 by 65536 pixels is too large\n"},
+      {"decode cga-picture in.bin -o out.png --width 1 --rows 1 --flags 256",
+       "fenxtool: in.bin: --flags 256 is out of range (0 to 255)\n"},
+      {"decode pic bad.pic -o out.png", "fenxtool: bad.pic: is not a PIC file: it does not start with \"PIC\" and a "
+                                        "zero byte\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, kBadInput) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_FALSE(Exists("out.png")) << c.args;
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"bad.pic", "in.bin"}));
+}
+
+TEST_F(FenxtoolTest, DecodeReadsStandardInputAndWritesStandardOutput) {
+  Write("in.bin", Hex("1B"));
+  const RunResult r = Run("decode cga-picture - -o - --width 1 --rows 1", "in.bin");
+  ASSERT_EQ(r.status, kOk) << r.err;
+  const PixmapPtr picture = DecodePng(reinterpret_cast<const uint8_t*>(r.out.data()), r.out.size());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->ReadPixel(3, 0), 0xFFFFFFFFu);
+}
+
+// --- archives ----------------------------------------------------------------------------------
+
+// Header with distinct start fields, 2 image entries and 1 sprite entry, then picture data.
+std::vector<uint8_t> ArchiveBytes() {
+  return Concat({
+      Hex("00 00  00 10 00 00  02 00 00 00  03 00 00 00  04 00 00 00  05 00 00 00  06 00 00 00"
+          "07 00 00 00  08 00 00 00  09 00 00 00  FF FF  01 00  02 00  02 00  01 00"),
+      Hex("02 00 10 00 64 00 00 00") , {'T', 'I', 'T', 'L', 'E', 0, 0, 0},
+      Hex("01 00 01 00 00 00 00 00  E9 FF 01 22 5C 61 62 63"),
+      Hex("03 00 04 00 05 00 00 00  06 00 00 00  FE FF FF FF FF FF FF FF"), {'S', 'P', 'R', 0x80, 0, 0, 0, 0, 0, 0, 0, 0},
+      Hex("80 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  80 00 00 00 00 00 00 00  00"),  // data at 112
+  });
+}
+
+TEST_F(FenxtoolTest, ArchivePrintsTheStructureAsJson) {
+  Write("game.pic", ArchiveBytes());
+  const RunResult r = Run("archive game.pic");
+  ASSERT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"FontStart\":65536,\"TileStart\":32,\"ImageStart\":48,\"SpriteStart\":64,\"ImageEntriesStart\":80,"
+            "\"SpriteEntriesStart\":96,\"BluePlaneStart\":112,\"GreenPlaneStart\":128,\"RedPlaneStart\":144,"
+            "\"IntensityPlaneStart\":1048560,\"FontCount\":1,\"TileCount\":2,\"ImageCount\":2,\"SpriteCount\":1,"
+            "\"Images\":[{\"Width\":2,\"Height\":16,\"Offset\":100,\"Name\":\"TITLE\\u0000\\u0000\\u0000\"},"
+            "{\"Width\":1,\"Height\":1,\"Offset\":0,\"Name\":\"\\u00e9\\u00ff\\u0001\\\"\\\\abc\"}],"
+            "\"Sprites\":[{\"Width\":3,\"Height\":4,\"Offset\":5,\"MaskOffset\":6,\"HitBox\":-2,"
+            "\"Name\":\"SPR\\u0080\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\"}]}\n");
+  // The names decode to one code point per byte.
+  const nlohmann::json json = nlohmann::json::parse(r.out);
+  EXPECT_EQ(json["Images"][1]["Name"].get<std::string>(), "\xC3\xA9\xC3\xBF\x01\"\\abc");
+}
+
+TEST_F(FenxtoolTest, ArchiveImageDecodesAnEntry) {
+  Write("game.pic", ArchiveBytes());
+  // Entry 1: 1 by 1 at offset 0. EGA planes at 112, 120, 128, 136: bytes 80, 00, 80, 00 -> colour 5.
+  ASSERT_EQ(Run("archive-image game.pic --entry 1 --base 112 --stride 8 -o ega.png").status, kOk);
+  const PixmapPtr ega = ReadPicture("ega.png");
+  ASSERT_TRUE(ega);
+  EXPECT_EQ(ega->Width(), 8);
+  EXPECT_EQ(ega->ReadPixel(0, 0), 0xFFAA00AAu);
+  EXPECT_EQ(ega->ReadPixel(1, 0), 0xFF000000u);
+  // CGA: the byte 80 at 112 gives light magenta, then black.
+  ASSERT_EQ(Run("archive-image game.pic --entry 1 --base 112 --cga -o cga.png").status, kOk);
+  const PixmapPtr cga = ReadPicture("cga.png");
+  ASSERT_TRUE(cga);
+  EXPECT_EQ(cga->Width(), 4);
+  EXPECT_EQ(cga->ReadPixel(0, 0), 0xFFFF55FFu);
+
+  const struct {
+    std::string args;
+    std::string err;
+  } failures[] = {
+      {"archive-image game.pic --entry 2 --base 0 --stride 0 -o out.png",
+       "fenxtool: game.pic: --entry 2 is beyond its 2 image entries (they count from 0)\n"},
+      {"archive-image game.pic --entry -1 --base 0 --stride 0 -o out.png",
+       "fenxtool: game.pic: --entry -1 is beyond its 2 image entries (they count from 0)\n"},
+      {"archive-image game.pic --entry 0 --base 5000 --stride 0 -o out.png",
+       "fenxtool: game.pic: cannot be decoded: the image lies beyond the end of the data, or past 32-bit "
+       "positions\n"},
+      {"archive-image game.pic --entry 0 --base 0 --stride -4 -o out.png",
+       "fenxtool: game.pic: --stride -4 is negative\n"},
+  };
+  for (const auto& c : failures) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, kBadInput) << c.args;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Exists("out.png"));
+  }
+}
+
+// --- run-length files --------------------------------------------------------------------------
+
+struct StreamCase {
+  std::string name;
+  std::string command;  // IN is in.bin, OUT is out.bin
+  std::string input;    // hex
+  std::string output;   // hex
+  std::string warning;  // the start of standard error, or "" for none
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class FenxtoolStreamTest : public FenxtoolTest, public testing::WithParamInterface<StreamCase> {};
+
+TEST_P(FenxtoolStreamTest, WritesTheBytes) {
+  const StreamCase& c = GetParam();
+  Write("in.bin", Hex(c.input));
+  const RunResult r = Run(c.command);
+  ASSERT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(ToHex(Read("out.bin")), ToHex(Hex(c.output)));
+  if (c.warning.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_EQ(r.err.rfind(c.warning, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+const char* const kShort = "fenxtool: in.bin: warning: the compressed data ends before the size in its header";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FenxtoolStreamTest,
+    testing::Values(
+        StreamCase{"RleEncode", "rle encode in.bin out.bin", "01 02 03 03 03 03 03 04",
+                   "08 00 00 00 81 01 02 02 03 80 04", ""},
+        StreamCase{"RleEncodeNothing", "rle encode in.bin out.bin", "", "00 00 00 00", ""},
+        StreamCase{"RleDecode", "rle decode in.bin out.bin", "08 00 00 00 81 01 02 02 03 80 04",
+                   "01 02 03 03 03 03 03 04", ""},
+        StreamCase{"RleDecodeStopsAtTheHeadersSize", "rle decode in.bin out.bin", "03 00 00 00 83 41 42 43 44",
+                   "41 42 43", ""},
+        StreamCase{"RleDecodeCutRecord", "rle decode in.bin out.bin", "06 00 00 00 84 41", "41 00 00 00 00",
+                   std::string(kShort) + ": the output has 5 of its 6 bytes"},
+        StreamCase{"RleDecodeHeaderLargerThanData", "rle decode in.bin out.bin", "10 00 00 00 01 07",
+                   "07 07 07 07", std::string(kShort) + ": the output has 4 of its 16 bytes"},
+        StreamCase{"RlebDecode", "rleb decode in.bin out.bin --flag 0xFF", "08 00 00 00 01 FF 05 07 02 FF 01 FF",
+                   "01 07 07 07 07 07 02 FF", ""},
+        StreamCase{"RlebDecodeCountZero", "rleb decode in.bin out.bin --flag 255", "00 01 00 00 FF 00 41",
+                   Repeat("41 ", 256), ""},
+        StreamCase{"RlebDecodeShortData", "rleb decode in.bin out.bin --flag 0xFF", "06 00 00 00 41 42",
+                   "41 42 00 00 00 00", std::string(kShort) + " (6 bytes): the missing data decoded as zeros"},
+        StreamCase{"RlewDecodeOddSize", "rlew decode in.bin out.bin --flag 0xFEFE",
+                   "05 00 00 00 34 12 FE FE 03 00 CD AB", "34 12 CD AB CD", ""},
+        StreamCase{"RlewExpand", "rlew expand in.bin out.bin --flag 0xFEFE", "06 00 00 00 34 12 FE FE 03 00 CD AB",
+                   "34 12 CD AB CD AB CD AB", ""},
+        StreamCase{"RlewExpandCountZero", "rlew expand in.bin out.bin --flag 65278",
+                   "04 00 00 00 FE FE 00 00 CD AB 34 12 78 56", "34 12 78 56", ""},
+        StreamCase{"RlewExpandShortData", "rlew expand in.bin out.bin --flag 0xFEFE", "08 00 00 00 34 12",
+                   "34 12 00 00 00 00 00 00", std::string(kShort) + " (8 bytes): the missing words were written"},
+        StreamCase{"RlewExpandShortDataFlagZero", "rlew expand in.bin out.bin --flag 0", "08 00 00 00 34 12",
+                   "34 12", std::string(kShort) + ": the output has 2 of its 8 bytes"}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+TEST_F(FenxtoolTest, RleRoundTripThroughPipes) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> data;
+  for (int run : {1, 2, 3, 127, 128, 129, 130, 131, 258, 5}) {
+    data.insert(data.end(), static_cast<size_t>(run), static_cast<uint8_t>(random()));
+    for (int i = 0; i < run % 7; ++i) data.push_back(static_cast<uint8_t>(random()));
+  }
+  Write("data.bin", data);
+  ASSERT_EQ(Run("rle encode - packed.rle", "data.bin").status, kOk);
+  EXPECT_LT(Read("packed.rle").size(), data.size());
+  const RunResult r = Run("rle decode packed.rle -");
+  ASSERT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, AsText(data));
+}
+
+TEST_F(FenxtoolTest, FlagsOutOfRangeAreRefused) {
+  Write("in.bin", Hex("01 00 00 00 41"));
+  const RunResult bytes = Run("rleb decode in.bin out.bin --flag 256");
+  EXPECT_EQ(bytes.status, kBadInput);
+  EXPECT_EQ(bytes.err, "fenxtool: in.bin: --flag 256 is out of range (0 to 255)\n");
+  const RunResult words = Run("rlew expand in.bin out.bin --flag 0x10000");
+  EXPECT_EQ(words.status, kBadInput);
+  EXPECT_EQ(words.err, "fenxtool: in.bin: --flag 65536 is out of range (0 to 65535)\n");
+  EXPECT_FALSE(Exists("out.bin"));
+}
+
+// --- outputs -----------------------------------------------------------------------------------
+
+TEST_F(FenxtoolTest, AFailedCommandLeavesAnExistingOutputAlone) {
+  Write("in.bin", Hex("1B"));
+  Write("out.png", Hex("AA BB"));
+  const RunResult r = Run("decode cga-picture in.bin -o out.png --width 1 --rows 1 --position 7");
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_EQ(Read("out.png"), Hex("AA BB"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.png"}));
+  // The same command that succeeds replaces it.
+  EXPECT_EQ(Run("decode cga-picture in.bin -o out.png --width 1 --rows 1").status, kOk);
+  EXPECT_TRUE(ReadPicture("out.png"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.png"}));
+}
+
+TEST_F(FenxtoolTest, AnUnwritableOutputIsAnErrorAndLeavesNothing) {
+  Write("in.bin", Hex("08 00 00 00 81 01 02 02 03 80 04"));
+  std::filesystem::create_directory(dir_.path() / "folder");
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"rle decode in.bin missing/out.bin", "fenxtool: missing/out.bin: cannot be written: No such file or directory\n"},
+      {"rle decode in.bin folder", "fenxtool: folder: is a directory\n"},
+      {"decode cga-picture in.bin -o missing/out.png --width 1 --rows 1",
+       "fenxtool: missing/out.png: cannot be written: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, kBadInput) << c.args;
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "in.bin"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "folder"));
+
+  if (std::filesystem::exists("/dev/full")) {
+    // A device is written in place (never replaced), and a full one is reported.
+    const RunResult full = Run("rle decode in.bin /dev/full");
+    EXPECT_EQ(full.status, kBadInput);
+    EXPECT_EQ(full.err, "fenxtool: /dev/full: cannot be written: No space left on device\n");
+    EXPECT_FALSE(std::filesystem::is_regular_file("/dev/full"));
+    Write("level.ft1", LevelBytes({}));
+    const RunResult stdoutFull = Run("letters level.ft1", "", "/dev/full");
+    EXPECT_EQ(stdoutFull.status, kBadInput);
+    EXPECT_EQ(stdoutFull.err, "fenxtool: stdout: cannot be written: No space left on device\n");
+  }
+}
+
+}  // namespace
+}  // namespace fenx
