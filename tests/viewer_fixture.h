@@ -1,0 +1,139 @@
+// What the viewer tests share: small hand-made tile files, level files and object sheets, and a
+// fixture that runs RunViewer in-process on the scripted backend inside a fresh folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "keyrepeat/key_repeat.h"
+#include "planar/palette.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/png.h"
+#include "platform/scripted_system.h"
+#include "test_support.h"
+#include "vdraw/virtual_draw.h"
+#include "viewer/level.h"
+#include "viewer/tile_sets.h"
+#include "viewer/view_state.h"
+#include "viewer/viewer.h"
+
+namespace fenx::test {
+
+// The colour index of every pixel of the tiles of each slot's file: tile slot s is drawn in EGA
+// colour s + 1 (its tile t in colour s + 1 + t), so no slot is black and none is the clear colour.
+inline uint8_t SlotColourIndex(int slot, int tile = 0) { return static_cast<uint8_t>((slot + 1 + tile) % 16); }
+
+// A tile file of 16 by 16 tiles (width 2 groups, height 16 rows), tile t one solid colour colours[t].
+inline std::vector<uint8_t> TileFileOfColours(const std::vector<uint8_t>& colours) {
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(colours.size()), 2, 16};
+  for (uint8_t index : colours) {
+    for (int group = 0; group < 16 * 2; ++group) {
+      bytes.push_back(0xFF);  // mask: opaque (the viewer forces every pixel opaque anyway)
+      for (int plane = 0; plane < 4; ++plane) bytes.push_back((index >> plane) & 1 ? 0xFF : 0x00);
+    }
+  }
+  return bytes;
+}
+
+inline uint32_t EgaColour(uint8_t index) { return DefaultEgaPalette[index & 15]; }
+
+// The object sheet: 16 cells across, 6 down. Cell n is opaque in its left half, in ObjectColour(n),
+// and transparent in its right half, so what lies under a sprite shows there.
+inline uint32_t ObjectColour(int n) {
+  return 0xFF000000u | (static_cast<uint32_t>(40 + n) << 16) | (static_cast<uint32_t>(200 - n) << 8) | 0x33u;
+}
+
+inline PixmapPtr ObjectSheetPixmap(int cells = ObjectSheetFrames) {
+  const int rows = (cells + 15) / 16;
+  PixmapPtr sheet = CreatePixmap(256, rows * 16);
+  for (int n = 0; n < cells; ++n)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        sheet->WritePixel((n % 16) * 16 + x, (n / 16) * 16 + y, x < 8 ? ObjectColour(n) : 0x00FFFFFFu);
+  return sheet;
+}
+
+inline std::vector<uint8_t> LevelFileBytes(const LevelGrid& words) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(LevelFileSize);
+  for (uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  return bytes;
+}
+
+inline constexpr int CellIndex(int row, int column) { return row * LevelColumns + column; }
+
+inline constexpr uint32_t ClearArgb = 0xFF800080u;  // the viewer's clear colour, opaque
+
+// Puts every module the viewer touches back to its start-up state.
+inline void ResetViewerModules() {
+  SetSystemBackend(nullptr);
+  ResetGraphics();
+  ResetInput();
+  ResetKeyRepeat();
+  ResetVirtualDrawing();
+  ResetViewerState();
+  ResetLevelState();
+  ResetPalette();
+}
+
+// Runs RunViewer on the scripted backend, with a fresh folder as the current directory (the
+// program's own directory, where objects.png lies) that holds the level and its tile files.
+class ViewerRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetViewerModules();
+    saved_directory_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    sys = std::make_shared<TScriptedSystem>();
+    // A guard against a loop that never ends: any run is over after a minute of fake time.
+    sys->CloseWhenPast(60000);
+    SetSystemBackend(sys);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_directory_);
+    ResetViewerModules();
+  }
+
+  // Writes the level and the eight tile files (BACK0.ext .. SOLID3.ext) into folder (relative to
+  // the temporary folder).
+  void WriteLevelSet(const LevelGrid& words, const std::string& level_name = "LEVEL.FT1",
+                     const std::string& extension = "FT1", const std::string& folder = "") {
+    const std::filesystem::path base = folder.empty() ? dir.path() : dir.path() / folder;
+    std::filesystem::create_directories(base);
+    WriteFileBytes(base / level_name, LevelFileBytes(words));
+    for (int slot = 0; slot < TileSetCount; ++slot) WriteTileFile(slot, extension, folder);
+  }
+  void WriteTileFile(int slot, const std::string& extension, const std::string& folder = "",
+                     int tiles = 2) {
+    const std::filesystem::path base = folder.empty() ? dir.path() : dir.path() / folder;
+    std::vector<uint8_t> colours;
+    for (int t = 0; t < tiles; ++t) colours.push_back(SlotColourIndex(slot, t));
+    const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + "." + extension;
+    WriteFileBytes(base / name, TileFileOfColours(colours));
+  }
+  void WriteObjectSheet() { WriteFileBytes(dir / ObjectSheetFile, EncodePng(*ObjectSheetPixmap())); }
+
+  void Run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = {"fenxview"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    RunViewer(args);
+  }
+
+  uint32_t FramePixel(size_t frame, int x, int y) const { return sys->Frames().at(frame).pixels->ReadPixel(x, y); }
+
+  TempDir dir;
+  std::shared_ptr<TScriptedSystem> sys;
+
+ private:
+  std::filesystem::path saved_directory_;
+};
+
+}  // namespace fenx::test

@@ -1,0 +1,305 @@
+// The viewer's start-up on the scripted backend: choosing the level (argument or dialog), the
+// silent rejections, the window and its caption, the tile files beside the level and their error
+// message, and the object sheet beside the program.
+#include <set>
+
+#include "viewer_fixture.h"
+
+namespace fenx::test {
+namespace {
+
+const std::string kTitle = "FENX TOLMAR Level Viewer v1.0";
+
+class ViewerStartupTest : public ViewerRunTest {
+ protected:
+  void ExpectNothingShown() {
+    EXPECT_EQ(sys->Window().open_calls, 0);
+    EXPECT_TRUE(sys->Messages().empty());
+    EXPECT_TRUE(sys->Frames().empty());
+  }
+  void ExpectDialogAsked() {
+    ASSERT_EQ(sys->DialogCalls().size(), 1u);
+    EXPECT_EQ(sys->DialogCalls()[0].title, "Fenx Level File");
+    EXPECT_EQ(sys->DialogCalls()[0].filter, "Fenx Data Files (*.FT1, FT2, FT3):FT1,FT2,FT3");
+    EXPECT_EQ(sys->DialogCalls()[0].initial_path, "");
+  }
+  std::set<std::string> FilesInFolder() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+      names.insert(entry.path().string() + ":" + std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+    return names;
+  }
+};
+
+TEST_F(ViewerStartupTest, LevelArgumentOpensTheWindowCaptionedWithItsFileName) {
+  WriteLevelSet(LevelGrid{});
+  WriteObjectSheet();
+  sys->CloseAt(200);
+  const std::set<std::string> before = FilesInFolder();
+  Run({"LEVEL.FT1"});
+
+  EXPECT_TRUE(sys->DialogCalls().empty());
+  EXPECT_TRUE(sys->Messages().empty());
+  EXPECT_EQ(sys->Window().open_calls, 1);
+  EXPECT_EQ(sys->Window().width, 640);
+  EXPECT_EQ(sys->Window().height, 480);
+  EXPECT_EQ(sys->Window().caption, kTitle + " - LEVEL.FT1");
+  EXPECT_EQ(AppTitle(), kTitle + " - LEVEL.FT1");
+  EXPECT_EQ(AutoImageFlags(), 0);
+  ASSERT_EQ(sys->Frames().size(), 1u);  // the first pass draws, the idle ones do not
+  EXPECT_EQ(FramePixel(0, 0, 0), ClearArgb);
+  EXPECT_EQ(FramePixel(0, 639, 479), ClearArgb);
+  EXPECT_EQ(FilesInFolder(), before);  // the viewer writes nothing
+}
+
+TEST_F(ViewerStartupTest, AnythingButExactlyALevelFileEndsSilently) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"one byte short", 23039, false},
+      {"one byte long", 23041, false},
+      {"empty", 0, false},
+      {"twice as long", 46080, false},
+      {"exactly a level of 0xFF bytes", 23040, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetViewerModules();
+    sys = std::make_shared<TScriptedSystem>();
+    sys->CloseAt(100);
+    SetSystemBackend(sys);
+    WriteLevelSet(LevelGrid{});
+    WriteFileBytes(dir / "LEVEL.FT1", std::vector<uint8_t>(c.size, 0xFF));
+    Run({"LEVEL.FT1"});
+    EXPECT_TRUE(sys->DialogCalls().empty());
+    EXPECT_TRUE(sys->Messages().empty());
+    EXPECT_EQ(sys->Window().open_calls, c.accepted ? 1 : 0);
+    EXPECT_EQ(sys->Frames().size(), c.accepted ? 1u : 0u);
+  }
+}
+
+TEST_F(ViewerStartupTest, DialogIsShownUnlessTheOnlyArgumentIsAFile) {
+  WriteLevelSet(LevelGrid{});
+  std::filesystem::create_directory(dir.path() / "folder.FT1");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"no argument", {}},
+      {"two arguments, the first a level", {"LEVEL.FT1", "LEVEL.FT1"}},
+      {"a directory", {"folder.FT1"}},
+      {"a missing file", {"MISSING.FT1"}},
+      {"an empty argument", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetViewerModules();
+    sys = std::make_shared<TScriptedSystem>();
+    SetSystemBackend(sys);
+    sys->AnswerDialog("");  // cancelled
+    Run(c.arguments);
+    ExpectDialogAsked();
+    ExpectNothingShown();
+    EXPECT_EQ(AppTitle(), kTitle);
+  }
+}
+
+TEST_F(ViewerStartupTest, DialogAnswerIsTheLevel) {
+  WriteLevelSet(LevelGrid{}, "PICKED.FT3", "FT3", "levels");
+  sys->AnswerDialog((dir.path() / "levels" / "PICKED.FT3").string());
+  sys->CloseAt(100);
+  Run({});
+  ExpectDialogAsked();
+  EXPECT_TRUE(sys->Messages().empty());
+  EXPECT_EQ(sys->Window().caption, kTitle + " - PICKED.FT3");
+  EXPECT_EQ(sys->Frames().size(), 1u);
+}
+
+TEST_F(ViewerStartupTest, DialogAnswerThatIsNoLevelEndsSilently) {
+  WriteFileBytes(dir / "SHORT.FT1", std::vector<uint8_t>(100, 0));
+  sys->AnswerDialog("SHORT.FT1");
+  Run({});
+  ExpectDialogAsked();
+  ExpectNothingShown();
+}
+
+TEST_F(ViewerStartupTest, FirstMissingTileFileIsReportedAndEndsTheProgram) {
+  struct Case {
+    std::vector<int> missing_slots;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{7}, "Error loading SOLID3.FT1"},
+      {{0}, "Error loading BACK0.FT1"},
+      {{1, 4}, "Error loading BACK1.FT1"},
+      {{4, 5, 6, 7}, "Error loading SOLID0.FT1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ResetViewerModules();
+    sys = std::make_shared<TScriptedSystem>();
+    sys->CloseWhenPast(1000);
+    SetSystemBackend(sys);
+    WriteLevelSet(LevelGrid{});
+    for (int slot : c.missing_slots) {
+      const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + ".FT1";
+      std::filesystem::remove(dir.path() / name);
+    }
+    Run({"LEVEL.FT1"});
+    ASSERT_EQ(sys->Messages().size(), 1u);  // no later file is tried
+    EXPECT_EQ(sys->Messages()[0].text, c.message);
+    EXPECT_TRUE(sys->Messages()[0].serious);
+    EXPECT_EQ(sys->Messages()[0].caption, kTitle + " - LEVEL.FT1");
+    EXPECT_EQ(sys->Window().open_calls, 1);  // the window was open already
+    EXPECT_TRUE(sys->Frames().empty());      // but the map is never drawn
+    for (int slot = 0; slot < c.missing_slots.front(); ++slot) EXPECT_NE(Viewer().TileSets[slot], nullptr) << slot;
+  }
+}
+
+TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
+  struct Case {
+    const char* level;
+    const char* tiles_written;  // extension of the tile files on disk
+    const char* message;        // "" when all eight load
+  };
+  const Case cases[] = {
+      {"x.ft2", "ft2", ""},
+      {"x.ft2", "FT2", "Error loading BACK0.ft2"},
+      {"X.Ft3", "Ft3", ""},
+      {"LEVEL", "", ""},  // no extension: BACK0. and so on
+      {"LEVEL", "FT1", "Error loading BACK0."},
+      {"A.B.dat", "dat", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " with tiles ." + c.tiles_written);
+    ResetViewerModules();
+    sys = std::make_shared<TScriptedSystem>();
+    sys->CloseAt(100);
+    SetSystemBackend(sys);
+    TempDir fresh;
+    std::filesystem::current_path(fresh.path());
+    WriteFileBytes(fresh / c.level, LevelFileBytes(LevelGrid{}));
+    for (int slot = 0; slot < TileSetCount; ++slot) {
+      const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + "." + c.tiles_written;
+      WriteFileBytes(fresh / name, TileFileOfColours({SlotColourIndex(slot)}));
+    }
+    Run({c.level});
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(sys->Messages().empty());
+      EXPECT_EQ(sys->Frames().size(), 1u);
+    } else {
+      ASSERT_EQ(sys->Messages().size(), 1u);
+      EXPECT_EQ(sys->Messages()[0].text, c.message);
+    }
+    std::filesystem::current_path(dir.path());
+  }
+}
+
+TEST_F(ViewerStartupTest, CaptionShowsOnlyTheFileNameWhateverTheSeparator) {
+#ifndef _WIN32
+  // On this system a backslash is an ordinary character of a file name, so the Windows path
+  // "C:\levels\ABC.FT2" can be made as one file beside a folder named "C:\levels".
+  WriteLevelSet(LevelGrid{}, "unused.FT2", "FT2", "C:\\levels");
+  WriteFileBytes(dir / "C:\\levels\\ABC.FT2", LevelFileBytes(LevelGrid{}));
+  sys->CloseAt(100);
+  Run({"C:\\levels\\ABC.FT2"});
+  EXPECT_EQ(sys->Window().caption, kTitle + " - ABC.FT2");
+  EXPECT_TRUE(sys->Messages().empty());  // the tile files were found in C:\levels
+  EXPECT_EQ(sys->Frames().size(), 1u);
+#endif
+
+  ResetViewerModules();
+  sys = std::make_shared<TScriptedSystem>();
+  sys->CloseAt(100);
+  SetSystemBackend(sys);
+  WriteLevelSet(LevelGrid{}, "ABC.FT2", "FT2", "C:/levels");
+  Run({"C:/levels/ABC.FT2"});
+  EXPECT_EQ(sys->Window().caption, kTitle + " - ABC.FT2");
+  EXPECT_TRUE(sys->Messages().empty());
+}
+
+TEST_F(ViewerStartupTest, ObjectSheetComesFromTheProgramsDirectoryNotTheLevels) {
+  LevelGrid words{};
+  words[CellIndex(0, 0)] = 0x3005;
+  WriteLevelSet(words, "L.FT1", "FT1", "levels");
+  WriteObjectSheet();  // in the current directory, the program's own
+  sys->CloseAt(100);
+  Run({"levels/L.FT1"});
+  ASSERT_EQ(sys->Frames().size(), 1u);
+  ASSERT_NE(Viewer().ObjectSheet, nullptr);
+  EXPECT_EQ(FramePixel(0, 2, 2), ObjectColour(5));
+
+  ResetViewerModules();
+  sys = std::make_shared<TScriptedSystem>();
+  sys->CloseAt(100);
+  SetSystemBackend(sys);
+  std::filesystem::rename(dir / ObjectSheetFile, dir.path() / "levels" / ObjectSheetFile);
+  Run({"levels/L.FT1"});
+  EXPECT_EQ(Viewer().ObjectSheet, nullptr);
+  EXPECT_TRUE(sys->Messages().empty());
+}
+
+TEST_F(ViewerStartupTest, ObjectSheetNeedsNinetySixWholeCells) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool present;
+  };
+  const Case cases[] = {
+      {"16 by 6 cells", EncodePng(*ObjectSheetPixmap(96)), true},
+      {"more than 96 cells", EncodePng(*ObjectSheetPixmap(112)), true},
+      {"only 80 cells", EncodePng(*ObjectSheetPixmap(80)), false},
+      {"one pixel short", EncodePng(*CreatePixmap(256, 95)), false},
+      {"not a PNG", std::vector<uint8_t>(5000, 0x42), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetViewerModules();
+    sys = std::make_shared<TScriptedSystem>();
+    sys->CloseAt(100);
+    SetSystemBackend(sys);
+    WriteLevelSet(LevelGrid{});
+    WriteFileBytes(dir / ObjectSheetFile, c.file);
+    Run({"LEVEL.FT1"});
+    EXPECT_TRUE(sys->Messages().empty());
+    ASSERT_EQ(Viewer().ObjectSheet != nullptr, c.present);
+    if (c.present) EXPECT_EQ(Viewer().ObjectSheet->count, 96);
+  }
+}
+
+TEST_F(ViewerStartupTest, TileSetsAreCutIntoSixteenPixelFrames) {
+  WriteLevelSet(LevelGrid{});
+  WriteFileBytes(dir / "BACK1.FT1", TileFileOfColours({}));  // count 0
+  WriteFileBytes(dir / "BACK2.FT1", {3, 1, 16});               // 8 pixels wide: no whole cell
+  WriteTileFile(3, "FT1", "", 30);
+  sys->CloseAt(100);
+  Run({"LEVEL.FT1"});
+  EXPECT_TRUE(sys->Messages().empty());
+  ASSERT_NE(Viewer().TileSets[0], nullptr);
+  EXPECT_EQ(Viewer().TileSets[0]->count, 2);
+  ASSERT_NE(Viewer().TileSets[1], nullptr);
+  EXPECT_EQ(Viewer().TileSets[1]->count, 0);
+  EXPECT_EQ(Viewer().TileSets[2], nullptr);  // too few cells: the slot stays empty, silently
+  ASSERT_NE(Viewer().TileSets[3], nullptr);
+  EXPECT_EQ(Viewer().TileSets[3]->count, 30);
+  EXPECT_EQ(Viewer().TileSets[3]->flags, 0);
+  EXPECT_EQ(sys->Frames().size(), 1u);
+}
+
+TEST_F(ViewerStartupTest, WindowThatCannotOpenIsReported) {
+  WriteLevelSet(LevelGrid{});
+  sys->FailWindow(true);
+  Run({"LEVEL.FT1"});
+  EXPECT_EQ(sys->Window().open_calls, 1);
+  ASSERT_EQ(sys->Messages().size(), 1u);
+  EXPECT_EQ(sys->Messages()[0].text, "Error opening the window");
+  EXPECT_TRUE(sys->Messages()[0].serious);
+  EXPECT_TRUE(sys->Frames().empty());
+}
+
+}  // namespace
+}  // namespace fenx::test
