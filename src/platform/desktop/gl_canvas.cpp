@@ -464,12 +464,17 @@ void TGlCanvas::Present() {
   gl.frame.Reset();
 }
 
-bool TGlCanvas::Redisplay() {
+bool TGlCanvas::DrawLastFrame() {
   Impl& gl = *impl_;
   if (!gl.presented.cleared || gl.frame.cleared || !gl.frame.quads.empty()) return false;
   gl.ClearBuffer(gl.presented.clear_colour);
   gl.DrawQuads(gl.presented.quads, gl.presented.runs, 0, gl.presented.quads.size());
-  if (gl.swap_buffers) gl.swap_buffers();
+  return true;
+}
+
+bool TGlCanvas::Redisplay() {
+  if (!DrawLastFrame()) return false;
+  if (impl_->swap_buffers) impl_->swap_buffers();
   return true;
 }
 

@@ -39,6 +39,8 @@ class TGlCanvas : public TCanvas {
   // Draws the last presented frame again and shows it (the window was uncovered); false when no
   // complete frame is kept or a new one is being drawn.
   bool Redisplay();
+  // Redisplay's drawing alone: the last presented frame drawn again into the back buffer.
+  bool DrawLastFrame();
   // What has been drawn since the last Present, top row first, opaque.
   PixmapPtr ReadPixels();
   // Draw calls issued since the canvas was made.
