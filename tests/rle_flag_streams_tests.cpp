@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/stream.h"
 #include "rle/flag_rle_streams.h"
@@ -274,6 +275,30 @@ TEST(RleExpandWordFileTest, ExpandsFiles) {
     test::WriteFileBytes(dir / "dst.bin", Hex("EE EE EE EE EE EE EE EE EE EE EE EE"));  // emptied first
     EXPECT_EQ(ExpandRLEWFile(dir / "src.rlw", dir / "dst.bin", c.flag), kExpandOk) << c.name;
     EXPECT_EQ(ToHex(test::ReadFileBytes(dir / "dst.bin")), ToHex(c.dest)) << c.name;
+  }
+}
+
+// A source that gives up when it is asked for data past its end over and over.
+class TBoundedSource : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int32_t Read(uint8_t* buf, int32_t count) override {
+    if (Eof() && ++readsAtEnd_ > 1000) throw std::runtime_error("reading on at the end for ever");
+    return TMemoryStream::Read(buf, count);
+  }
+
+ private:
+  int readsAtEnd_ = 0;
+};
+
+TEST(RleExpandWordFileTest, AZeroFlagEndsAtTheEndOfAShortSource) {
+  const Bytes sources[] = {Hex("00 00 00 7F"), Hex("FF FF FF 7F 34 12"), Hex("FF FF FF 7F 00 00 02 00 CD AB"),
+                           Hex("FF FF FF 7F 00 00")};
+  const Bytes dests[] = {{}, Hex("34 12"), Hex("CD AB CD AB"), {}};
+  for (size_t i = 0; i < std::size(sources); ++i) {
+    auto dest = std::make_shared<TMemoryStream>();
+    EXPECT_EQ(ExpandRLEWFile(std::make_shared<TBoundedSource>(sources[i]), dest, 0x0000), kExpandOk);
+    EXPECT_EQ(ToHex(dest->Bytes()), ToHex(dests[i])) << ToHex(sources[i]);
   }
 }
 
