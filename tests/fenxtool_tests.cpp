@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +14,10 @@
 #include "platform/png.h"
 #include "test_support.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 namespace fenx {
 namespace {
 
@@ -25,6 +27,13 @@ using test::ToHex;
 constexpr int kOk = 0;
 constexpr int kBadInput = 1;
 constexpr int kUsage = 2;
+
+// The exit status from std::system's result.
+#ifdef _WIN32
+int ExitStatus(int raw) { return raw; }
+#else
+int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+#endif
 
 struct RunResult {
   int status = -1;
@@ -42,6 +51,12 @@ std::string Repeat(const std::string& text, int times) {
 
 class FenxtoolTest : public testing::Test {
  protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the commands are run through a POSIX shell";
+#endif
+  }
+
   // Runs fenxtool with args in the test's folder (so that file names in messages are the short
   // ones given), standard input from the file stdinName (or empty), standard output to stdoutName.
   RunResult Run(const std::string& args, const std::string& stdinName = "", const std::string& stdoutName = ".stdout") {
@@ -49,7 +64,7 @@ class FenxtoolTest : public testing::Test {
                                 stdoutName + " 2>.stderr <" + (stdinName.empty() ? "/dev/null" : stdinName);
     const int raw = std::system(command.c_str());
     RunResult result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.status = ExitStatus(raw);
     result.out = AsText(test::ReadFileBytes(dir_.path() / ".stdout"));
     result.err = AsText(test::ReadFileBytes(dir_.path() / ".stderr"));
     std::filesystem::remove(dir_.path() / ".stdout");
@@ -606,6 +621,15 @@ TEST_F(FenxtoolTest, AFailedCommandLeavesAnExistingOutputAlone) {
   EXPECT_EQ(Run("decode cga-picture in.bin -o out.png --width 1 --rows 1").status, kOk);
   EXPECT_TRUE(ReadPicture("out.png"));
   EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.png"}));
+}
+
+TEST_F(FenxtoolTest, AnOutputThroughALinkReplacesTheFileAndKeepsTheLink) {
+  Write("in.bin", Hex("01 00 00 00 80 09"));
+  Write("real.bin", Hex("AA"));
+  std::filesystem::create_symlink("real.bin", dir_.path() / "link.bin");
+  ASSERT_EQ(Run("rle decode in.bin link.bin").status, kOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "link.bin"));
+  EXPECT_EQ(Read("real.bin"), Hex("09"));
 }
 
 TEST_F(FenxtoolTest, AnUnwritableOutputIsAnErrorAndLeavesNothing) {

@@ -141,6 +141,15 @@ bool IsSpecialFile(const std::string& path) {
          !std::filesystem::is_directory(status);
 }
 
+// The file a symbolic link points to, so that the link stays a link when the output replaces the
+// file; any other path as it is.
+std::string LinkTarget(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target.string();
+}
+
 std::string TemporaryPathBeside(const std::string& path) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -170,7 +179,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path), name_(OutputName(
     if (!stream_) throw ToolError(path, "cannot be written: " + SystemReason("cannot be opened"));
     return;
   }
-  temp_path_ = TemporaryPathBeside(path);
+  path_ = LinkTarget(path);
+  temp_path_ = TemporaryPathBeside(path_);
   errno = 0;
   stream_ = OpenWriteStream(temp_path_);
   if (!stream_) {
