@@ -139,11 +139,17 @@ void RunPic(const DecodeOptions& o) {
   WritePicture(LoadPicFile(stream), name, "the picture cannot be read", o.output);
 }
 
+// A decode kind: its command and the options it fills.
+struct Kind {
+  CLI::App* command;
+  DecodeOptions& options;
+};
+
 // The options every kind has, and the EGA palette for the kinds that use it.
-DecodeOptions& AddKind(CLI::App& decode, CommandRegistry& registry, const std::string& kind,
-                       const std::string& description, bool ega, void (*run)(const DecodeOptions&), CLI::App** out) {
+Kind AddKind(CLI::App& decode, CommandRegistry& registry, const std::string& name, const std::string& description,
+             bool ega, void (*run)(const DecodeOptions&)) {
   auto options = std::make_shared<DecodeOptions>();
-  CLI::App* command = registry.Add(decode, kind, description, [options, run] { run(*options); });
+  CLI::App* command = registry.Add(decode, name, description, [options, run] { run(*options); });
   command->add_option("FILE", options->input, "file to decode, or - for standard input")->required();
   command->add_option("-o,--output", options->output, "PNG to write, or - for standard output")->required();
   if (ega) {
@@ -157,8 +163,7 @@ DecodeOptions& AddKind(CLI::App& decode, CommandRegistry& registry, const std::s
             "", "PALETTE"))
         ->type_name("ARGB,...");
   }
-  *out = command;
-  return *options;
+  return {command, *options};
 }
 
 void AddSizes(CLI::App* command, DecodeOptions& o, bool required, const std::string& widthUnit) {
@@ -183,63 +188,58 @@ void AddFlags(CLI::App* command, DecodeOptions& o) {
 void AddDecodeCommands(CLI::App& program, CommandRegistry& registry) {
   CLI::App* decode = program.add_subcommand("decode", "Decode a planar or CGA picture into a PNG (8-bit RGBA).");
   decode->require_subcommand(1);
-  CLI::App* c = nullptr;
 
-  DecodeOptions& tiles = AddKind(*decode, registry, "planar-tiles",
-                                 "Interleaved planar groups (mask with --flags 1, then planes 0 to 3), as in "
-                                 "tile files but without their header.",
-                                 true, RunPlanarTiles, &c);
-  AddSizes(c, tiles, true, "8-pixel groups per row");
-  AddFlags(c, tiles);
-  AddNumberOption(c, "--position", tiles.position, "where the data starts (-1: at the beginning)")
+  Kind tiles = AddKind(*decode, registry, "planar-tiles",
+                       "Interleaved planar groups (mask with --flags 1, then planes 0 to 3), as in tile files "
+                       "but without their header.",
+                       true, RunPlanarTiles);
+  AddSizes(tiles.command, tiles.options, true, "8-pixel groups per row");
+  AddFlags(tiles.command, tiles.options);
+  AddNumberOption(tiles.command, "--position", tiles.options.position, "where the data starts (-1: none, from the start)")
       ->capture_default_str();
 
-  DecodeOptions& blocks = AddKind(*decode, registry, "planar-blocks",
-                                  "Plane blocks: an optional mask block, then planes 0 to 3, --plane-size bytes "
-                                  "apart.",
-                                  true, [](const DecodeOptions& o) { RunPlanarBlocks(o, false); }, &c);
-  AddSizes(c, blocks, true, "bytes per plane row (pixels / 8)");
-  AddFlags(c, blocks);
-  AddNumberOption(c, "--start", blocks.start, "position of the first block (-1: the beginning)")
+  Kind blocks = AddKind(*decode, registry, "planar-blocks",
+                        "Plane blocks: an optional mask block, then planes 0 to 3, --plane-size bytes apart.", true,
+                        [](const DecodeOptions& o) { RunPlanarBlocks(o, false); });
+  AddSizes(blocks.command, blocks.options, true, "bytes per plane row (pixels / 8)");
+  AddFlags(blocks.command, blocks.options);
+  AddNumberOption(blocks.command, "--start", blocks.options.start, "position of the first block (-1: the beginning)")
       ->capture_default_str();
-  AddNumberOption(c, "--plane-size", blocks.planeSize, "distance between blocks (-1: the file's size / 5 "
-                  "with a mask, / 4 without)")
-      ->capture_default_str();
-
-  DecodeOptions& picture = AddKind(*decode, registry, "planar-picture",
-                                   "Plane blocks one directly after another (an optional mask block, then "
-                                   "planes 0 to 3).",
-                                   true, [](const DecodeOptions& o) { RunPlanarBlocks(o, true); }, &c);
-  AddSizes(c, picture, true, "bytes per plane row (pixels / 8)");
-  AddFlags(c, picture);
-  AddNumberOption(c, "--start", picture.start, "position of the first block (-1: the beginning)")
+  AddNumberOption(blocks.command, "--plane-size", blocks.options.planeSize,
+                  "distance between blocks (-1: the file's size / 5 with a mask, / 4 without)")
       ->capture_default_str();
 
-  DecodeOptions& screen = AddKind(*decode, registry, "planar-screen",
-                                  "A full-screen dump of four plane blocks with 192 bytes between them.", true,
-                                  RunPlanarScreen, &c);
-  screen.width = 40;
-  screen.rows = 200;
-  AddSizes(c, screen, false, "bytes per plane row (pixels / 8)");
-  c->add_flag("--rle", screen.rle, "the file is run-length compressed (the rle format)");
-
-  DecodeOptions& cga = AddKind(*decode, registry, "cga-picture",
-                               "A CGA picture: an optional mask block (--flags 1), then 2-bit pixels.", false,
-                               RunCgaPicture, &c);
-  AddSizes(c, cga, true, "bytes per row (pixels / 4)");
-  AddFlags(c, cga);
-  AddNumberOption(c, "--position", cga.position, "where the data starts (-1: at the beginning)")
+  Kind picture = AddKind(*decode, registry, "planar-picture",
+                         "Plane blocks one directly after another (an optional mask block, then planes 0 to 3).",
+                         true, [](const DecodeOptions& o) { RunPlanarBlocks(o, true); });
+  AddSizes(picture.command, picture.options, true, "bytes per plane row (pixels / 8)");
+  AddFlags(picture.command, picture.options);
+  AddNumberOption(picture.command, "--start", picture.options.start,
+                  "position of the first block (-1: the beginning)")
       ->capture_default_str();
 
-  DecodeOptions& cgaScreen = AddKind(*decode, registry, "cga-screen",
-                                     "An interlaced CGA screen: even rows, 192 bytes, odd rows.", false,
-                                     RunCgaScreen, &c);
-  cgaScreen.width = 80;
-  cgaScreen.rows = 200;
-  AddSizes(c, cgaScreen, false, "bytes per row (pixels / 4)");
+  Kind screen = AddKind(*decode, registry, "planar-screen",
+                        "A full-screen dump of four plane blocks with 192 bytes between them.", true, RunPlanarScreen);
+  screen.options.width = 40;
+  screen.options.rows = 200;
+  AddSizes(screen.command, screen.options, false, "bytes per plane row (pixels / 8)");
+  screen.command->add_flag("--rle", screen.options.rle, "the file is run-length compressed (the rle format)");
+
+  Kind cga = AddKind(*decode, registry, "cga-picture",
+                     "A CGA picture: an optional mask block (--flags 1), then 2-bit pixels.", false, RunCgaPicture);
+  AddSizes(cga.command, cga.options, true, "bytes per row (pixels / 4)");
+  AddFlags(cga.command, cga.options);
+  AddNumberOption(cga.command, "--position", cga.options.position, "where the data starts (-1: none, from the start)")
+      ->capture_default_str();
+
+  Kind cgaScreen = AddKind(*decode, registry, "cga-screen",
+                           "An interlaced CGA screen: even rows, 192 bytes, odd rows.", false, RunCgaScreen);
+  cgaScreen.options.width = 80;
+  cgaScreen.options.rows = 200;
+  AddSizes(cgaScreen.command, cgaScreen.options, false, "bytes per row (pixels / 4)");
 
   AddKind(*decode, registry, "pic", "A PIC file: \"PIC\", a zero byte, width and rows, four plane blocks.", true,
-          RunPic, &c);
+          RunPic);
 }
 
 }  // namespace fenx::tool
