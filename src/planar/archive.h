@@ -4,6 +4,7 @@
 // Usage:
 //   std::shared_ptr<TPicsStructure> pics = ReadPicsStructure("GAME.PIC");
 //   const TImageEntry& title = pics->Images[0];
+//   // base and stride are the caller's choice, for instance from the plane start fields:
 //   PixmapPtr picture = DecodeArchiveImage(stream, title, pics->BluePlaneStart,
 //                                          pics->GreenPlaneStart - pics->BluePlaneStart);
 //   PixmapPtr one = LoadPicFile("LOGO.PIC");

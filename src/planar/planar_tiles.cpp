@@ -3,14 +3,12 @@
 
 #include <algorithm>
 
-#include "planar/palette.h"
 #include "planar/decode_support.h"
 
 namespace fenx {
 
 PixmapPtr LoadPlanarTiles(const StreamSource& source, uint8_t& count, uint8_t& width, uint8_t& height,
                           bool opaque) {
-  InitPlanarGraphics();
   const StreamPtr stream = OpenReadStream(source);
   if (!stream) return nullptr;
   return NullOnError<PixmapPtr>([&]() -> PixmapPtr {
