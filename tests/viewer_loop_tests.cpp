@@ -126,8 +126,11 @@ TEST_F(ViewerLoopTest, OppositeArrowsHeldTogetherCancelButRedraw) {
   sys->HoldKey(kKeyRight, 100, 400);
   sys->TapAt(500, kKeyEscape);
   RunLevel(ColumnStripes());
-  for (const PassRecord& pass : log.passes)
-    if (pass.time_ms >= 66) EXPECT_EQ(pass.column, 10) << pass.time_ms;
+  for (const PassRecord& pass : log.passes) {
+    if (pass.time_ms >= 66) {
+      EXPECT_EQ(pass.column, 10) << pass.time_ms;
+    }
+  }
   EXPECT_GE(sys->Frames().size(), 5u);
 }
 

@@ -267,7 +267,9 @@ TEST_F(ViewerStartupTest, ObjectSheetNeedsNinetySixWholeCells) {
     Run({"LEVEL.FT1"});
     EXPECT_TRUE(sys->Messages().empty());
     ASSERT_EQ(Viewer().ObjectSheet != nullptr, c.present);
-    if (c.present) EXPECT_EQ(Viewer().ObjectSheet->count, 96);
+    if (c.present) {
+      EXPECT_EQ(Viewer().ObjectSheet->count, 96);
+    }
   }
 }
 

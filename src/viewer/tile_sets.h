@@ -1,5 +1,7 @@
 // Loading the level's eight tile sets (BACK0 to BACK3, SOLID0 to SOLID3, with the level's extension,
-// beside the level) and the object sheet "objects.png", each cut into 16 by 16 frames.
+// beside the level) and the object sheet "objects.png", each cut into 16 by 16 frames. Images are
+// loaded with the automatic image flags, which the viewer sets to 0 first (no mask colour, no
+// filtering): a caller outside the viewer, such as the headless renderer, does the same.
 #pragma once
 
 #include <array>
