@@ -15,10 +15,13 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry);     // tiles
 void AddDecodeCommands(CLI::App& program, CommandRegistry& registry);   // decode KIND
 void AddArchiveCommands(CLI::App& program, CommandRegistry& registry);  // archive, archive-image
 void AddRleCommands(CLI::App& program, CommandRegistry& registry);      // rle, rleb, rlew
+void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx
+void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
 
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
+    AddTmxCommands, AddInfoCommands,
 };
 
 }  // namespace fenx::tool

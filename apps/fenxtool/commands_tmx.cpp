@@ -1,0 +1,83 @@
+// fenxtool tmx: a level as a Tiled map (NAME.tmx and its tileset images) in an output folder.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "commands.h"
+#include "level_input.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/path.h"
+#include "viewer/tile_sets.h"
+#include "viewer/tmx_export.h"
+
+namespace fenx::tool {
+namespace {
+
+inline constexpr const char* kNoSheet = "none";
+
+struct TmxOptions {
+  std::string level;
+  std::string directory;
+  std::string objects;  // empty: objects.png beside the program
+};
+
+void MakeDirectory(const std::string& directory) {
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) return;
+  if (std::filesystem::exists(directory, error)) throw ToolError(directory, "is not a directory");
+  std::filesystem::create_directories(directory, error);
+  if (error) throw ToolError(directory, "cannot be made: " + error.message());
+}
+
+void RunTmx(const TmxOptions& o) {
+  if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
+  const LevelGrid words = ReadLevelInput(o.level);
+  // The viewer's image flags: pixels as loaded, no mask colour.
+  SetAutoImageFlags(0);
+  std::array<ImagePtr, TileSetCount> tile_sets;
+  const std::string missing = LoadTileSetImages(o.level, tile_sets);
+  if (!missing.empty()) throw ToolError("", missing);
+  const std::string directory = PathDirectory(o.level);
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    if (tile_sets[slot]) continue;
+    Warn(JoinPath(directory, TileFileName(slot, PathExtension(o.level))),
+         "holds fewer 16 by 16 tiles than its tile count; the viewer draws none of them, its cells are left empty");
+  }
+
+  ImagePtr sheet;
+  std::string sheet_path = o.objects;
+  if (sheet_path.empty()) sheet_path = JoinPath(ExecutableDirectory(), ObjectSheetFile);
+  if (sheet_path != kNoSheet) {
+    sheet = LoadObjectSheetImage(sheet_path);
+    if (!sheet && !o.objects.empty()) {
+      throw ToolError(sheet_path, "is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)");
+    }
+    // Without a usable sheet beside the program the viewer writes numbers, which a tile map cannot
+    // show: the object cells stay empty in the tile layers and keep their codes in "object-codes".
+    if (!sheet) Warn(sheet_path, "no object sheet there; the object cells are left empty");
+  }
+
+  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path));
+  if (!out.error.empty()) throw ToolError(o.level, out.error);
+  MakeDirectory(o.directory);
+  // The images first, the map last: a map never stands beside images it lacks.
+  for (const ExportFile& file : out.files) WriteOutput(JoinPath(o.directory, file.name), file.bytes);
+}
+
+}  // namespace
+
+void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
+  auto options = std::make_shared<TmxOptions>();
+  CLI::App* tmx = registry.Add(program, "tmx",
+                               "Write a level as a Tiled map: DIR/NAME.tmx (NAME: the level's file name, dots "
+                               "made underscores) and a PNG tileset image per tile file and for the object sheet.",
+                               [options] { RunTmx(*options); });
+  tmx->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")->required();
+  tmx->add_option("-o,--output", options->directory, "folder to write into (made when missing)")->required();
+  tmx->add_option("--objects", options->objects,
+                  "object sheet PNG (default: objects.png beside fenxtool); none: no object tileset");
+}
+
+}  // namespace fenx::tool

@@ -1,0 +1,100 @@
+// A level as a Tiled map: the TMX document (orthogonal, 128 by 90 cells of 16 by 16, CSV layer data,
+// as Tiled 1.8 reads it) and the PNG images of its tilesets, so that Tiled shows what the viewer
+// shows at zoom 1.
+//
+// Usage:
+//   TmxExport out = ExportTmx("DEMO.FT1", LevelWords, Viewer().TileSets, Viewer().ObjectSheet, "objects.png");
+//   for (const ExportFile& f : out.files) write(dir / f.name, f.bytes);   // DEMO_FT1.tmx comes last
+//
+// The map, for a level NAME.EXT:
+//   NAME_EXT.tmx     dots of the level's file name become underscores, so episodes never collide
+//   tilesets         one per tile file with frames (BACK0 .. SOLID3, image "BACK0_EXT.png", the tile
+//                    file's strip), then one for the object sheet (image: the sheet's file name);
+//                    embedded in the map, images referred to by bare file names beside the map
+//   "background"     tile layer from BackgroundLayer
+//   "objects"        tile layer from ObjectLayer
+//   "object-codes"   object layer of points, hidden: one per object cell, at the cell's centre, with
+//                    the properties "word" (the raw word) and "object" (its object number)
+// The map's background colour is the viewer's clear colour (#800080), so empty cells look the same.
+//
+// Tile ids follow the map view: a tile word's slot and frame; the low byte of a word from 0x3000 up
+// on the object sheet. A word whose image lacks its frame (a frame beyond the tile count, a slot
+// without image, an object number of 96 or more, no object sheet at all) is an empty cell, as the
+// viewer draws nothing there. Object cells keep their codes in "object-codes" whatever the sheet.
+//
+// Transparency: the viewer draws a pixel whose alpha is below 128 not at all and any other pixel
+// opaque, without blending; Tiled blends. The images are written with each alpha made 0 or 255 by
+// that rule, so that Tiled shows the viewer's pixels for every sheet. Images are exact palette PNGs
+// where they have at most 256 colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "viewer/level.h"
+#include "viewer/view_state.h"
+
+namespace fenx {
+
+// The viewer's clear colour, the map's background colour.
+inline constexpr const char* TmxBackgroundColour = "#800080";
+inline constexpr const char* TmxBackgroundLayer = "background";
+inline constexpr const char* TmxObjectLayer = "objects";
+inline constexpr const char* TmxObjectCodesLayer = "object-codes";
+
+// Index of the object sheet among the map's tilesets, after the eight tile set slots.
+inline constexpr int32_t TmxObjectSheetIndex = TileSetCount;
+inline constexpr int32_t TmxTilesetCount = TileSetCount + 1;
+
+// A tileset of the map.
+struct TmxTileset {
+  std::string name;   // "BACK0.FT1", "objects"
+  std::string image;  // file name beside the map
+  int32_t image_width = 0;
+  int32_t image_height = 0;
+  int32_t columns = 0;   // whole 16 by 16 cells across the image
+  int32_t tiles = 0;     // whole cells in the image: Tiled makes a tile of each
+  int32_t first = 0;     // the cell of frame 0
+  int32_t frames = 0;    // frames the viewer draws: cells first .. first + frames - 1
+  uint32_t first_gid = 0;
+};
+// Slots 0 to 7, then the object sheet; an empty entry has no tileset (nothing of it is drawn).
+using TmxTilesets = std::array<std::optional<TmxTileset>, TmxTilesetCount>;
+
+// "DEMO.FT1" (or a path to it) gives "DEMO_FT1". Besides the dots, characters that cannot stand in
+// the XML document (control characters, bytes that are no UTF-8) become underscores.
+std::string TmxFileStem(const std::string& file_name);
+
+// The tilesets for the viewer's images, with first gids in slot order from 1. A null image, or one
+// without frames, gets no tileset.
+TmxTilesets MakeTmxTilesets(const std::string& level_file_name, const std::array<ImagePtr, TileSetCount>& tile_sets,
+                            const ImagePtr& object_sheet, const std::string& sheet_file_name);
+
+// The global tile id of a word: 0 for an empty cell.
+uint32_t TmxTileId(uint16_t word, const TmxTilesets& tilesets);
+
+// The TMX document of the two layers and the object cells.
+std::string TmxDocument(const LevelGrid& background, const LevelGrid& objects, const TmxTilesets& tilesets);
+
+// A copy of a picture with each alpha made 0 (below 128) or 255, the colours kept.
+PixmapPtr ViewerAlphaCopy(const TPixmap& pixmap);
+
+struct ExportFile {
+  std::string name;  // file name in the output folder
+  std::vector<uint8_t> bytes;
+};
+struct TmxExport {
+  std::vector<ExportFile> files;  // the tileset images, then the map
+  std::string error;              // why no export could be made; "" on success
+};
+
+// The whole export of a level's words with the viewer's images (a null sheet: none).
+TmxExport ExportTmx(const std::string& level_file_name, const LevelGrid& words,
+                    const std::array<ImagePtr, TileSetCount>& tile_sets, const ImagePtr& object_sheet,
+                    const std::string& sheet_file_name);
+
+}  // namespace fenx
