@@ -1,0 +1,616 @@
+// The level report and the Tiled map export: the map view's addressing of words, tile file headers,
+// the report's counts, file names, tilesets and tile ids, the TMX document and its images; and the
+// fenxtool commands tmx and info run as a program.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/png.h"
+#include "test_support.h"
+#include "viewer/level_report.h"
+#include "viewer/tile_sets.h"
+#include "viewer/tmx_export.h"
+#include "viewer_fixture.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace fenx {
+namespace {
+
+using test::CellIndex;
+using test::LevelFileBytes;
+using test::TileFileOfColours;
+using test::WriteFileBytes;
+
+LevelGrid GridWith(std::initializer_list<std::pair<int, uint16_t>> placed) {
+  LevelGrid grid{};
+  for (const auto& [cell, word] : placed) grid[cell] = word;
+  return grid;
+}
+
+// A tile file with the given header and enough bytes for it (the pixels do not matter here).
+std::vector<uint8_t> TileFileWithHeader(uint8_t count, uint8_t width, uint8_t height) {
+  std::vector<uint8_t> bytes = {count, width, height};
+  bytes.resize(3 + size_t{count} * width * height * 5, 0xFF);
+  return bytes;
+}
+
+// --- what a word addresses ---------------------------------------------------------------------
+
+struct WordFrameCase {
+  uint16_t word;
+  WordFrame expected;
+};
+
+TEST(WordFrameTest, FollowsTheMapViewsAddressing) {
+  using S = WordFrame::Source;
+  const WordFrameCase cases[] = {
+      {0x0000, {}},
+      {0x0001, {S::TileSet, 0, 0}},        // the five low bits take no part
+      {0x001F, {S::TileSet, 0, 0}},
+      {0x0020, {S::TileSet, 0, 1}},
+      {0x05FF, {S::TileSet, 0, 47}},
+      {0x0600, {S::TileSet, 1, 0}},
+      {0x1800, {S::TileSet, 4, 0}},        // SOLID0
+      {0x2FFF, {S::TileSet, 7, 47}},
+      {0x3000, {S::ObjectSheet, -1, 0}},
+      {0x3037, {S::ObjectSheet, -1, 55}},
+      {0x3100, {S::ObjectSheet, -1, 0}},   // no object code, drawn like one by its low byte
+      {0xFFFF, {S::ObjectSheet, -1, 255}},
+  };
+  for (const WordFrameCase& c : cases) EXPECT_EQ(WordFrameOf(c.word), c.expected) << std::hex << c.word;
+}
+
+// --- tile file headers ---------------------------------------------------------------------------
+
+class TileFileHeaderTest : public testing::Test {
+ protected:
+  void SetUp() override { ResetGraphics(); }
+  void TearDown() override { ResetGraphics(); }
+  void WriteAll(const std::string& extension, const std::vector<uint8_t>& bytes) {
+    for (int slot = 0; slot < TileSetCount; ++slot) WriteFileBytes(dir.path() / TileFileName(slot, extension), bytes);
+  }
+  test::TempDir dir;
+};
+
+// The frame count from the header alone must be what the viewer's loading makes of the file.
+TEST_F(TileFileHeaderTest, FramesFromTheHeaderAreTheViewersImageFrames) {
+  struct Header {
+    uint8_t count, width, height;
+    int32_t frames;
+  };
+  const Header headers[] = {
+      {30, 2, 16, 30},  // the game's tiles
+      {3, 4, 16, 3},    // 32 wide: two cells across, three rows of them
+      {5, 1, 16, 0},    // 8 wide: no whole cell
+      {4, 2, 8, 0},     // 16 by 32: two cells for four tiles
+      {4, 4, 8, 4},     // 32 by 32: four cells
+      {2, 2, 24, 2},    // 16 by 48: three cells
+      {1, 2, 15, 0},    // 15 rows: no whole cell
+      {0, 2, 16, 0},
+  };
+  SetAutoImageFlags(0);
+  for (const Header& h : headers) {
+    WriteAll("FT1", TileFileWithHeader(h.count, h.width, h.height));
+    std::array<ImagePtr, TileSetCount> slots;
+    ASSERT_EQ(LoadTileSetImages(dir / "L.FT1", slots), "");
+    const int32_t loaded = slots[0] ? slots[0]->count : 0;
+    const std::string label = std::to_string(h.count) + "," + std::to_string(h.width) + "," + std::to_string(h.height);
+    EXPECT_EQ(loaded, h.frames) << label;
+    EXPECT_EQ(TileSetFramesOf(h.count, h.width, h.height), h.frames) << label;
+  }
+}
+
+TEST_F(TileFileHeaderTest, EachFileIsReadOnItsOwnAndAMissingOneIsNoted) {
+  WriteAll("ft2", TileFileWithHeader(7, 2, 16));
+  WriteFileBytes(dir.path() / "BACK2.ft2", {9});  // one byte: the rest of the header reads 0
+  std::filesystem::remove(dir.path() / "SOLID1.ft2");
+  const auto headers = ReadTileFileHeaders(dir / "x.ft2");
+  EXPECT_EQ(headers[0].file_name, "BACK0.ft2");
+  EXPECT_EQ(headers[5].file_name, "SOLID1.ft2");
+  EXPECT_TRUE(headers[0].present);
+  EXPECT_EQ(headers[0].count, 7);
+  EXPECT_EQ(headers[0].width, 2);
+  EXPECT_EQ(headers[0].height, 16);
+  EXPECT_TRUE(headers[2].present);
+  EXPECT_EQ(headers[2].count, 9);
+  EXPECT_EQ(headers[2].width, 0);
+  EXPECT_EQ(headers[2].height, 0);
+  EXPECT_FALSE(headers[5].present);
+  EXPECT_TRUE(headers[7].present);
+}
+
+// --- the report ----------------------------------------------------------------------------------
+
+std::array<TileFileHeader, TileSetCount> HeadersWithFrames(std::array<int, TileSetCount> frames) {
+  std::array<TileFileHeader, TileSetCount> headers;
+  for (int slot = 0; slot < TileSetCount; ++slot) {
+    headers[slot].file_name = TileFileName(slot, "FT1");
+    headers[slot].present = frames[slot] >= 0;
+    headers[slot].count = static_cast<uint8_t>(std::max(frames[slot], 0));
+    headers[slot].width = 2;
+    headers[slot].height = 16;
+  }
+  return headers;
+}
+
+TEST(LevelReportTest, CountsWordsObjectsAndLetters) {
+  const LevelGrid words = GridWith({
+      {CellIndex(0, 0), 0x0021},   // BACK0
+      {CellIndex(0, 1), 0x0601},   // BACK1
+      {CellIndex(0, 2), 0x0602},   // BACK1
+      {CellIndex(1, 0), 0x2FFF},   // SOLID3
+      {CellIndex(2, 5), 0x3005},
+      {CellIndex(2, 6), 0x3005},
+      {CellIndex(3, 0), 0x30FF},
+      {CellIndex(4, 0), 0x3105},   // no object code
+      {CellIndex(5, 9), 0x3037},   // F
+      {CellIndex(7, 3), 0x303A},   // X
+      {CellIndex(80, 127), 0x303A},
+  });
+  const LevelReport report = MakeLevelReport(words, HeadersWithFrames({48, 48, 48, 48, 48, 48, 48, 48}));
+  EXPECT_EQ(report.tile_words, (std::array<int32_t, TileSetCount>{1, 2, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(report.object_counts[5], 2);
+  EXPECT_EQ(report.object_counts[255], 1);
+  EXPECT_EQ(report.object_counts[0x37], 1);
+  EXPECT_EQ(report.object_counts[0x3A], 2);
+  EXPECT_EQ(report.object_counts[0], 0);
+  EXPECT_EQ(report.other_words, 1);
+  EXPECT_EQ(report.empty_cells, LevelCells - 11);
+  EXPECT_EQ(report.letters[0], (std::vector<CellPosition>{{9, 5}}));
+  EXPECT_TRUE(report.letters[1].empty());
+  EXPECT_TRUE(report.letters[2].empty());
+  EXPECT_EQ(report.letters[3], (std::vector<CellPosition>{{3, 7}, {127, 80}}));
+  EXPECT_EQ(report.letter_check.message, "F-E-N-X incomplete!!");
+  EXPECT_TRUE(report.letter_check.serious);
+}
+
+TEST(LevelReportTest, ListsEachLackingFrameOnceWithItsWordsAndFirstCell) {
+  const LevelGrid words = GridWith({
+      {CellIndex(9, 9), 0x0041},    // BACK0 frame 2 of 3: there
+      {CellIndex(9, 8), 0x0060},    // BACK0 frame 3: lacking
+      {CellIndex(3, 4), 0x007F},    // BACK0 frame 3 again, a different word, earlier cell
+      {CellIndex(9, 10), 0x0060},
+      {CellIndex(0, 1), 0x0C20},    // BACK2 frame 1: the file is missing, so not listed
+      {CellIndex(0, 2), 0x1800},    // SOLID0 frame 0: the file gives no frames
+      {CellIndex(6, 6), 0x305F},    // object 95: on the sheet
+      {CellIndex(6, 7), 0x3060},    // object 96: lacking
+      {CellIndex(1, 1), 0x3160},    // drawn as object 96 too
+  });
+  auto headers = HeadersWithFrames({3, 48, -1, 48, 0, 48, 48, 48});
+  headers[4].count = 5;
+  headers[4].width = 1;  // 8 pixels wide: no whole 16 by 16 cell
+  const LevelReport report = MakeLevelReport(words, headers);
+  ASSERT_EQ(report.lacking.size(), 3u);
+
+  const LackingFrame& back0 = report.lacking[0];
+  EXPECT_EQ(back0.frame, (WordFrame{WordFrame::Source::TileSet, 0, 3}));
+  EXPECT_EQ(back0.frames, 3);
+  EXPECT_EQ(back0.cells, 3);
+  EXPECT_EQ(PositionOf(back0.first_cell), (CellPosition{4, 3}));
+  EXPECT_EQ(back0.words, (std::vector<uint16_t>{0x0060, 0x007F}));
+
+  const LackingFrame& solid0 = report.lacking[1];
+  EXPECT_EQ(solid0.frame, (WordFrame{WordFrame::Source::TileSet, 4, 0}));
+  EXPECT_EQ(solid0.frames, 0);
+
+  const LackingFrame& object = report.lacking[2];
+  EXPECT_EQ(object.frame, (WordFrame{WordFrame::Source::ObjectSheet, -1, 96}));
+  EXPECT_EQ(object.frames, ObjectSheetFrames);
+  EXPECT_EQ(object.cells, 2);
+  EXPECT_EQ(PositionOf(object.first_cell), (CellPosition{1, 1}));
+  EXPECT_EQ(object.words, (std::vector<uint16_t>{0x3060, 0x3160}));
+}
+
+// --- names, tilesets and tile ids ----------------------------------------------------------------
+
+TEST(TmxNamesTest, DotsAndCharactersXmlCannotHoldBecomeUnderscores) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"DEMO.FT1", "DEMO_FT1"},
+      {"levels/sub/x.y.z", "x_y_z"},
+      {"C:\\games\\L2.FT2", "L2_FT2"},
+      {"LEVEL", "LEVEL"},
+      {"BACK0.", "BACK0_"},
+      {"a\x01" "b\tc.FT1", "a_b\tc_FT1"},
+      {"\xFF\xC3(.FT1", "__(_FT1"},           // bytes that are no UTF-8
+      {"\xC3\xA9t\xC3\xA9.FT1", "\xC3\xA9t\xC3\xA9_FT1"},  // UTF-8 kept
+  };
+  for (const auto& [name, stem] : cases) EXPECT_EQ(TmxFileStem(name), stem) << name;
+}
+
+// A viewer image of `frames` 16 by 16 frames cut from a pixmap `columns` cells wide.
+ImagePtr ImageOf(int32_t frames, int32_t columns, int32_t rows) {
+  return LoadCellImage(CreatePixmap(columns * 16, rows * 16), 16, 16, 0, frames, 0);
+}
+
+class TmxTilesetsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    images[0] = ImageOf(3, 2, 2);  // four cells, three frames
+    images[1] = nullptr;           // a file whose tiles make no whole cells
+    images[2] = ImageOf(0, 1, 0);  // no frames
+    for (int slot = 3; slot < TileSetCount; ++slot) images[slot] = ImageOf(slot, 1, slot);
+    sheet = ImageOf(ObjectSheetFrames, 16, 7);  // a sheet with one row more than it needs
+  }
+  std::array<ImagePtr, TileSetCount> images;
+  ImagePtr sheet;
+};
+
+TEST_F(TmxTilesetsTest, OnlyImagesWithFramesGetTilesetsNumberedInSlotOrder) {
+  const TmxTilesets sets = MakeTmxTilesets("dir/L1.FT1", images, sheet, "my.sheet");
+  ASSERT_TRUE(sets[0]);
+  EXPECT_FALSE(sets[1]);
+  EXPECT_FALSE(sets[2]);
+  EXPECT_EQ(sets[0]->name, "BACK0.FT1");
+  EXPECT_EQ(sets[0]->image, "BACK0_FT1.png");
+  EXPECT_EQ(sets[0]->first_gid, 1u);
+  EXPECT_EQ(sets[0]->columns, 2);
+  EXPECT_EQ(sets[0]->tiles, 4);  // Tiled makes a tile of every whole cell
+  EXPECT_EQ(sets[0]->frames, 3);
+  EXPECT_EQ(sets[3]->first_gid, 5u);
+  EXPECT_EQ(sets[4]->first_gid, 8u);
+  EXPECT_EQ(sets[4]->name, "SOLID0.FT1");
+  EXPECT_EQ(sets[7]->image, "SOLID3_FT1.png");
+  EXPECT_EQ(sets[7]->first_gid, 8u + 4 + 5 + 6);
+  ASSERT_TRUE(sets[TmxObjectSheetIndex]);
+  EXPECT_EQ(sets[TmxObjectSheetIndex]->name, "objects");
+  EXPECT_EQ(sets[TmxObjectSheetIndex]->image, "my.sheet.png");
+  EXPECT_EQ(sets[TmxObjectSheetIndex]->first_gid, 8u + 4 + 5 + 6 + 7);
+  EXPECT_EQ(sets[TmxObjectSheetIndex]->tiles, 16 * 7);
+  EXPECT_EQ(sets[TmxObjectSheetIndex]->frames, ObjectSheetFrames);
+}
+
+TEST_F(TmxTilesetsTest, TileIdsFollowSlotFrameAndObjectNumber) {
+  const TmxTilesets sets = MakeTmxTilesets("L1.FT1", images, sheet, "objects.png");
+  const uint32_t sheet_gid = sets[TmxObjectSheetIndex]->first_gid;
+  const std::pair<uint16_t, uint32_t> cases[] = {
+      {0x0000, 0},
+      {0x0001, 1},                // BACK0 frame 0
+      {0x0040, 3},                // frame 2
+      {0x0060, 0},                // frame 3: a cell of the image, but no frame of the viewer's
+      {0x0600, 0},                // BACK1 has no image
+      {0x0C00, 0},                // BACK2 has no frames
+      {0x1220, sets[3]->first_gid + 1},
+      {0x1240, sets[3]->first_gid + 2},
+      {0x1260, 0},                // BACK3 has three frames
+      {0x2FE0, 0},                // SOLID3 frame 47
+      {0x2AC0, sets[7]->first_gid + 6},   // SOLID3 frame 6
+      {0x3000, sheet_gid},
+      {0x3005, sheet_gid + 5},
+      {0x305F, sheet_gid + 95},
+      {0x3060, 0},                // object 96: the sheet's frames are 0 to 95
+      {0x3105, sheet_gid + 5},    // drawn like object 5
+      {0xFF5F, sheet_gid + 95},
+  };
+  for (const auto& [word, gid] : cases) EXPECT_EQ(TmxTileId(word, sets), gid) << std::hex << word;
+
+  const TmxTilesets without_sheet = MakeTmxTilesets("L1.FT1", images, nullptr, "objects.png");
+  EXPECT_FALSE(without_sheet[TmxObjectSheetIndex]);
+  EXPECT_EQ(TmxTileId(0x3005, without_sheet), 0u);
+  EXPECT_EQ(TmxTileId(0x0040, without_sheet), 3u);
+}
+
+// --- the document --------------------------------------------------------------------------------
+
+// The numbers of a layer's CSV data.
+std::vector<uint32_t> LayerIds(const std::string& xml, const std::string& layer) {
+  const size_t at = xml.find("<layer id=\"");
+  size_t start = xml.find("name=\"" + layer + "\"", at);
+  if (start == std::string::npos) return {};
+  start = xml.find("<data encoding=\"csv\">", start);
+  const size_t end = xml.find("</data>", start);
+  std::string csv = xml.substr(start + 21, end - start - 21);
+  std::replace(csv.begin(), csv.end(), ',', ' ');
+  std::istringstream numbers(csv);
+  std::vector<uint32_t> ids;
+  for (uint32_t id; numbers >> id;) ids.push_back(id);
+  return ids;
+}
+
+TEST_F(TmxTilesetsTest, DocumentHoldsBothLayersAndEveryObjectCell) {
+  // Object 9 fills from the right: its raw code lands in the background of cell (2, 4).
+  const LevelGrid words = GridWith({
+      {CellIndex(2, 3), 0x0040},
+      {CellIndex(2, 4), 0x3009},
+      {CellIndex(2, 5), 0x3009},
+      {CellIndex(2, 6), 0x0001},
+      {CellIndex(89, 127), 0x3060},
+  });
+  LevelGrid background{}, objects{};
+  SplitLevelLayers(words, background, objects);
+  const TmxTilesets sets = MakeTmxTilesets("L1.FT1", images, sheet, "objects.png");
+  const std::string xml = TmxDocument(background, objects, sets);
+  const uint32_t sheet_gid = sets[TmxObjectSheetIndex]->first_gid;
+
+  EXPECT_NE(xml.find("orientation=\"orthogonal\" renderorder=\"right-down\" width=\"128\" height=\"90\" "
+                     "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" backgroundcolor=\"#800080\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("<tileset firstgid=\"1\" name=\"BACK0.FT1\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" "
+                     "columns=\"2\">\n  <image source=\"BACK0_FT1.png\" width=\"32\" height=\"32\"/>"),
+            std::string::npos);
+
+  const std::vector<uint32_t> back = LayerIds(xml, "background");
+  const std::vector<uint32_t> front = LayerIds(xml, "objects");
+  ASSERT_EQ(back.size(), size_t{LevelCells});
+  ASSERT_EQ(front.size(), size_t{LevelCells});
+  for (int cell = 0; cell < LevelCells; ++cell) {
+    ASSERT_EQ(back[cell], TmxTileId(background[cell], sets)) << cell;
+    ASSERT_EQ(front[cell], TmxTileId(objects[cell], sets)) << cell;
+  }
+  EXPECT_EQ(back[CellIndex(2, 4)], sheet_gid + 9);
+  EXPECT_EQ(back[CellIndex(2, 5)], 1u);
+  EXPECT_EQ(front[CellIndex(2, 4)], sheet_gid + 9);
+  EXPECT_EQ(front[CellIndex(89, 127)], 0u);  // object 96 is not on the sheet
+
+  // One point per object cell, at its centre, in cell order, whatever the sheet has.
+  EXPECT_NE(xml.find("<objectgroup id=\"3\" name=\"object-codes\" visible=\"0\">"), std::string::npos);
+  EXPECT_NE(xml.find("nextobjectid=\"4\""), std::string::npos);
+  const std::regex object(
+      "<object id=\"(\\d+)\" x=\"(\\d+)\" y=\"(\\d+)\">\\s*<properties>\\s*"
+      "<property name=\"word\" type=\"int\" value=\"(\\d+)\"/>\\s*"
+      "<property name=\"object\" type=\"int\" value=\"(\\d+)\"/>\\s*</properties>\\s*<point/>\\s*</object>");
+  std::vector<std::vector<int>> found;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), object); it != std::sregex_iterator(); ++it) {
+    std::vector<int> fields;
+    for (size_t k = 1; k <= 5; ++k) fields.push_back(std::stoi((*it)[k].str()));
+    found.push_back(fields);
+  }
+  EXPECT_EQ(found, (std::vector<std::vector<int>>{{1, 4 * 16 + 8, 2 * 16 + 8, 0x3009, 9},
+                                                  {2, 5 * 16 + 8, 2 * 16 + 8, 0x3009, 9},
+                                                  {3, 127 * 16 + 8, 89 * 16 + 8, 0x3060, 0x60}}));
+}
+
+TEST_F(TmxTilesetsTest, NamesAreEscapedInTheDocument) {
+  const TmxTilesets sets = MakeTmxTilesets("A&B.F<\"1", images, sheet, "o'b>j.png");
+  const std::string xml = TmxDocument(LevelGrid{}, LevelGrid{}, sets);
+  EXPECT_NE(xml.find("name=\"BACK0.F&lt;&quot;1\""), std::string::npos);
+  EXPECT_NE(xml.find("source=\"BACK0_F&lt;&quot;1.png\""), std::string::npos);
+  EXPECT_NE(xml.find("source=\"o'b&gt;j.png\""), std::string::npos);
+  EXPECT_EQ(xml.find("<\""), std::string::npos);
+}
+
+// --- the images ----------------------------------------------------------------------------------
+
+TEST(ViewerAlphaCopyTest, AlphaBecomesWhatTheViewerDraws) {
+  PixmapPtr picture = CreatePixmap(4, 1);
+  picture->WritePixel(0, 0, 0x00123456);
+  picture->WritePixel(1, 0, 0x7F654321);
+  picture->WritePixel(2, 0, 0x80ABCDEF);
+  picture->WritePixel(3, 0, 0xFF0A0B0C);
+  const PixmapPtr copy = ViewerAlphaCopy(*picture);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->ReadPixel(0, 0), 0x00123456u);
+  EXPECT_EQ(copy->ReadPixel(1, 0), 0x00654321u);
+  EXPECT_EQ(copy->ReadPixel(2, 0), 0xFFABCDEFu);
+  EXPECT_EQ(copy->ReadPixel(3, 0), 0xFF0A0B0Cu);
+}
+
+TEST(ExportTmxTest, WritesTheImagesThenTheMap) {
+  std::array<ImagePtr, TileSetCount> images;
+  for (int slot = 0; slot < TileSetCount; ++slot) {
+    PixmapPtr strip = CreatePixmap(16, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 16; ++x) strip->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(slot * 16 + y));
+    images[slot] = LoadCellImage(strip, 16, 16, 0, 2, 0);
+  }
+  images[6] = nullptr;
+  PixmapPtr sheet_pixels = test::ObjectSheetPixmap();
+  sheet_pixels->WritePixel(0, 0, 0x90102030);  // half transparent: the viewer draws it opaque
+  const ImagePtr sheet = LoadCellImage(sheet_pixels, 16, 16, 0, ObjectSheetFrames, 0);
+
+  const TmxExport out = ExportTmx("L7.FT3", LevelGrid{}, images, sheet, "objects.png");
+  ASSERT_EQ(out.error, "");
+  std::vector<std::string> names;
+  for (const ExportFile& file : out.files) names.push_back(file.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"BACK0_FT3.png", "BACK1_FT3.png", "BACK2_FT3.png", "BACK3_FT3.png",
+                                             "SOLID0_FT3.png", "SOLID1_FT3.png", "SOLID3_FT3.png", "objects.png",
+                                             "L7_FT3.tmx"}));
+  const PixmapPtr solid1 = DecodePng(out.files[5].bytes.data(), out.files[5].bytes.size());
+  ASSERT_TRUE(solid1);
+  EXPECT_EQ(solid1->Width(), 16);
+  EXPECT_EQ(solid1->Height(), 32);
+  EXPECT_EQ(solid1->ReadPixel(3, 17), 0xFF000000u | (5 * 16 + 17));
+  const PixmapPtr objects = DecodePng(out.files[7].bytes.data(), out.files[7].bytes.size());
+  ASSERT_TRUE(objects);
+  EXPECT_EQ(objects->ReadPixel(0, 0), 0xFF102030u);
+  EXPECT_EQ(objects->ReadPixel(1, 0), sheet_pixels->ReadPixel(1, 0));
+  EXPECT_EQ(objects->ReadPixel(12, 0), 0x00FFFFFFu);
+  const std::string xml(out.files.back().bytes.begin(), out.files.back().bytes.end());
+  EXPECT_EQ(xml.find("SOLID2"), std::string::npos);
+}
+
+// --- the commands --------------------------------------------------------------------------------
+
+#ifdef _WIN32
+int ExitStatus(int raw) { return raw; }
+#else
+int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
+#endif
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// fenxtool run in a fresh folder that holds a level set: L1.FT1, its eight tile files (slot s has
+// s + 2 tiles, so frame counts differ) and a sheet "sheet.png".
+class TmxCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the commands are run through a POSIX shell";
+#endif
+    words_ = GridWith({
+        {CellIndex(0, 0), 0x0001},
+        {CellIndex(0, 1), 0x3005},
+        {CellIndex(0, 2), 0x3037},
+        {CellIndex(1, 0), 0x0040},   // BACK0 frame 2 of 2: lacking
+        {CellIndex(1, 1), 0x3060},   // object 96: lacking
+        {CellIndex(3, 7), 0x1800},
+    });
+    WriteFileBytes(dir_.path() / "L1.FT1", LevelFileBytes(words_));
+    for (int slot = 0; slot < TileSetCount; ++slot) {
+      std::vector<uint8_t> colours;
+      for (int t = 0; t < slot + 2; ++t) colours.push_back(test::SlotColourIndex(slot, t));
+      WriteFileBytes(dir_.path() / TileFileName(slot, "FT1"), TileFileOfColours(colours));
+    }
+    WriteFileBytes(dir_.path() / "sheet.png", EncodePng(*test::ObjectSheetPixmap()));
+  }
+
+  RunResult Run(const std::string& args) {
+    const std::string command = "cd '" + dir_.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' " + args +
+                                " >.stdout 2>.stderr </dev/null";
+    RunResult result;
+    result.status = ExitStatus(std::system(command.c_str()));
+    result.out = AsText(test::ReadFileBytes(dir_.path() / ".stdout"));
+    result.err = AsText(test::ReadFileBytes(dir_.path() / ".stderr"));
+    std::filesystem::remove(dir_.path() / ".stdout");
+    std::filesystem::remove(dir_.path() / ".stderr");
+    return result;
+  }
+  std::string ReadText(const std::string& name) { return AsText(test::ReadFileBytes(dir_.path() / name)); }
+  std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(dir_.path() / folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  LevelGrid words_;
+  test::TempDir dir_;
+};
+
+TEST_F(TmxCommandTest, TmxWritesTheMapAndItsImagesIntoANewFolder) {
+  const RunResult r = Run("tmx L1.FT1 -o out/maps --objects sheet.png");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Files("out/maps"), (std::vector<std::string>{"BACK0_FT1.png", "BACK1_FT1.png", "BACK2_FT1.png",
+                                                         "BACK3_FT1.png", "L1_FT1.tmx", "SOLID0_FT1.png",
+                                                         "SOLID1_FT1.png", "SOLID2_FT1.png", "SOLID3_FT1.png",
+                                                         "sheet.png"}));
+  const std::string xml = ReadText("out/maps/L1_FT1.tmx");
+  const std::vector<uint32_t> back = LayerIds(xml, "background");
+  const std::vector<uint32_t> front = LayerIds(xml, "objects");
+  ASSERT_EQ(back.size(), size_t{LevelCells});
+  // Slot s has s + 2 frames: BACK0 starts at 1, SOLID0 at 1 + 2 + 3 + 4 + 5, the sheet after SOLID3.
+  const uint32_t sheet_gid = 1 + (2 + 3 + 4 + 5 + 6 + 7 + 8 + 9);
+  EXPECT_EQ(back[CellIndex(0, 0)], 1u);
+  EXPECT_EQ(back[CellIndex(0, 1)], 1u);  // left fill
+  EXPECT_EQ(front[CellIndex(0, 1)], sheet_gid + 5);
+  EXPECT_EQ(front[CellIndex(0, 2)], sheet_gid + 0x37);
+  EXPECT_EQ(back[CellIndex(1, 0)], 0u);
+  EXPECT_EQ(front[CellIndex(1, 1)], 0u);
+  EXPECT_EQ(back[CellIndex(3, 7)], 1u + 2 + 3 + 4 + 5);
+  EXPECT_NE(xml.find("<image source=\"sheet.png\" width=\"256\" height=\"96\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("<property name=\"word\" type=\"int\" value=\"12384\"/>"), std::string::npos);  // 0x3060
+
+  const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / "out/maps/SOLID2_FT1.png");
+  const PixmapPtr strip = DecodePng(png.data(), png.size());
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->Width(), 16);
+  EXPECT_EQ(strip->Height(), 16 * 8);
+  EXPECT_EQ(strip->ReadPixel(5, 16 * 3 + 2), test::EgaColour(test::SlotColourIndex(6, 3)));
+}
+
+TEST_F(TmxCommandTest, WithoutASheetObjectCellsAreEmptyButKeepTheirCodes) {
+  const RunResult r = Run("tmx L1.FT1 -o out --objects none");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string xml = ReadText("out/L1_FT1.tmx");
+  EXPECT_EQ(xml.find("name=\"objects\" tilewidth"), std::string::npos);
+  const std::vector<uint32_t> front = LayerIds(xml, "objects");
+  ASSERT_EQ(front.size(), size_t{LevelCells});
+  EXPECT_TRUE(std::all_of(front.begin(), front.end(), [](uint32_t id) { return id == 0; }));
+  EXPECT_NE(xml.find("<property name=\"word\" type=\"int\" value=\"12293\"/>"), std::string::npos);  // 0x3005
+  const std::vector<std::string> files = Files("out");
+  EXPECT_EQ(std::find(files.begin(), files.end(), "sheet.png"), files.end());
+  EXPECT_EQ(files.size(), 9u);
+}
+
+TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWritesNothing) {
+  std::filesystem::remove(dir_.path() / "BACK2.FT1");
+  std::filesystem::remove(dir_.path() / "SOLID1.FT1");
+  const RunResult r = Run("tmx L1.FT1 -o out --objects sheet.png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "fenxtool: Error loading BACK2.FT1\n");
+  EXPECT_TRUE(Files("out").empty());
+}
+
+TEST_F(TmxCommandTest, BadInputsAreReportedWithExitStatus1) {
+  test::WriteFileBytes(dir_.path() / "short.FT1", std::vector<uint8_t>(100));
+  test::WriteFileBytes(dir_.path() / "bad.png", {1, 2, 3});
+  test::WriteFileBytes(dir_.path() / "file", {1});
+  const std::pair<std::string, std::string> cases[] = {
+      {"tmx short.FT1 -o out", "fenxtool: short.FT1: is 100 bytes; a level file is exactly 23040 bytes\n"},
+      {"tmx L1.FT1 -o out --objects bad.png", "fenxtool: bad.png: is no object sheet"},
+      {"tmx L1.FT1 -o out --objects nothing.png", "fenxtool: nothing.png: is no object sheet"},
+      {"tmx L1.FT1 -o file --objects none", "fenxtool: file: is not a directory\n"},
+      {"tmx - -o out", "fenxtool: stdin: a level must be a file"},
+      {"info nothing.FT1", "fenxtool: nothing.FT1: cannot be opened"},
+  };
+  for (const auto& [args, message] : cases) {
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err.rfind(message, 0), 0u) << args << ": " << r.err;
+    EXPECT_TRUE(Files("out").empty()) << args;
+  }
+}
+
+TEST_F(TmxCommandTest, InfoTellsCountsLettersLackingFramesAndAMissingFile) {
+  std::filesystem::remove(dir_.path() / "SOLID3.FT1");
+  const RunResult r = Run("info L1.FT1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string& text = r.out;
+  for (const std::string& part : {
+           std::string("Level L1.FT1 (128 by 90 cells)"),
+           std::string("  BACK0.FT1        2  2 frames\n"),
+           std::string("  SOLID0.FT1       1  6 frames\n"),
+           std::string("  SOLID3.FT1       0  missing (the viewer stops with \"Error loading SOLID3.FT1\")\n"),
+           std::string("Empty cells: 11514\n"),
+           std::string("  5: 1   55: 1   96: 1\n"),
+           std::string("  F  (2, 0)\n  E  none\n"),
+           std::string("  BACK0.FT1 frame 2 (it has 2 frames): 1 cell, the first at (0, 1); word 0x0040\n"),
+           std::string("  object 96 (the object sheet has 96 frames): 1 cell, the first at (1, 1); word 0x3060\n"),
+           std::string("Letter check: F-E-N-X incomplete!!\n"),
+       }) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
+  }
+
+  const RunResult j = Run("info L1.FT1 --json");
+  ASSERT_EQ(j.status, 0) << j.err;
+  const nlohmann::json json = nlohmann::json::parse(j.out);
+  EXPECT_EQ(json["level"], "L1.FT1");
+  EXPECT_EQ(json["tile_files"][0]["words"], 2);
+  EXPECT_EQ(json["tile_files"][0]["frames"], 2);
+  EXPECT_EQ(json["tile_files"][7]["present"], false);
+  EXPECT_TRUE(json["tile_files"][7]["frames"].is_null());
+  EXPECT_EQ(json["objects"], nlohmann::json::parse(R"([{"object":5,"cells":1},{"object":55,"cells":1},
+                                                       {"object":96,"cells":1}])"));
+  EXPECT_EQ(json["letters"]["F"], nlohmann::json::parse(R"([{"column":2,"row":0}])"));
+  EXPECT_EQ(json["letters"]["X"], nlohmann::json::array());
+  ASSERT_EQ(json["lacking"].size(), 2u);
+  EXPECT_EQ(json["lacking"][0], nlohmann::json::parse(R"({"image":"BACK0.FT1","frame":2,"frames":2,"cells":1,
+                                                          "first":{"column":0,"row":1},"words":[64]})"));
+  EXPECT_EQ(json["lacking"][1]["object"], 96);
+  EXPECT_EQ(json["letter_check"]["message"], "F-E-N-X incomplete!!");
+  EXPECT_EQ(json["letter_check"]["serious"], true);
+}
+
+}  // namespace
+}  // namespace fenx
