@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the MinGW-w64 / Wine / Xvfb packages and cross-builds the Windows libraries (zlib, libpng, SDL2,
-# GoogleTest) from Debian's source packages into a cache outside the source tree.
+# GoogleTest; the header-only CLI11 and nlohmann-json) from Debian's source packages into a cache outside
+# the source tree.
 #
 # Interface:
 #   windows/setup-deps.sh [--no-install] [--refresh] [--jobs N]
@@ -31,7 +32,7 @@ do_install=1
 force_refresh=0
 
 host_packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb cmake ninja-build dpkg-dev)
-source_packages=(zlib libpng1.6 libsdl2 googletest)
+source_packages=(zlib libpng1.6 libsdl2 googletest cli11 nlohmann-json3)
 lists_max_age_days=7
 
 step() { printf 'windows-deps: %s\n' "$*" >&2; }
@@ -189,7 +190,9 @@ declare -A version
 for pkg in "${source_packages[@]}"; do
     version[$pkg]=$(fetch_source "$pkg") || exit 1
 done
-step "sources: zlib ${version[zlib]}, libpng1.6 ${version[libpng1.6]}, libsdl2 ${version[libsdl2]}, googletest ${version[googletest]}"
+summary=""
+for pkg in "${source_packages[@]}"; do summary+="${summary:+, }$pkg ${version[$pkg]}"; done
+step "sources: $summary"
 
 # --- 4. Cache key --------------------------------------------------------------------------------------
 key_inputs() {
@@ -213,14 +216,14 @@ if [ -f "$key_dir/.complete" ]; then
     printf '%s\n' "$prefix"
     exit 0
 fi
-step "cache: building deps-$key (inputs in $key_dir/inputs.txt); about 1.5 min on 15 cores, 4 min on 2"
+step "cache: building deps-$key (inputs in $key_dir/inputs.txt); about 1.5 min on 15 cores, 2.5 min on 2"
 rm -rf "$key_dir"
 mkdir -p "$key_dir"
 printf '%s\n' "$inputs" > "$key_dir/inputs.txt"
 build_root="$key_dir/build"
 mkdir -p "$build_root" "$prefix"
 
-extract() { # pkg -> source folder path on stdout
+extract() { # pkg -> source folder path on stdout (assign it: a failure then stops the script)
     local pkg=$1 dest="$build_root/src-$1"
     dpkg-source -x "$(dsc_file "$pkg" "${version[$pkg]}")" "$dest" >"$build_root/$pkg-extract.log" 2>&1 || {
         cat "$build_root/$pkg-extract.log" >&2
@@ -256,8 +259,8 @@ cmake_build() { # name source-dir [cmake options...]
 step "build: zlib ${version[zlib]}"
 zlib_src=$(extract zlib)
 # Debian's tarball lacks win32/; zlib's CMake file compiles win32/zlib1.rc for its DLL, which is
-mkdir -p "$zlib_src/win32"
 # deleted after the install: one placeholder resource will do.
+mkdir -p "$zlib_src/win32"
 [ -f "$zlib_src/win32/zlib1.rc" ] || printf '1 RCDATA BEGIN "zlib" END\n' > "$zlib_src/win32/zlib1.rc"
 cmake_build zlib "$zlib_src"
 # Keep only the static library, under the name that FindZLIB and libpng look for first.
@@ -265,20 +268,34 @@ rm -f "$prefix/lib/libzlib.dll.a" "$prefix/bin/libzlib.dll" "$prefix/bin/zlib1.d
 mv "$prefix/lib/libzlibstatic.a" "$prefix/lib/libz.a" || fail "zlib: no static library was installed"
 
 step "build: libpng1.6 ${version[libpng1.6]}"
-cmake_build libpng "$(extract libpng1.6)" \
+src=$(extract libpng1.6)
+cmake_build libpng "$src" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_FRAMEWORK=OFF \
     -DZLIB_ROOT="$prefix"
 
 step "build: SDL2 ${version[libsdl2]}"
-cmake_build sdl2 "$(extract libsdl2)" \
+src=$(extract libsdl2)
+cmake_build sdl2 "$src" \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_INSTALL=OFF
 
 step "build: googletest ${version[googletest]}"
-cmake_build googletest "$(extract googletest)" \
+src=$(extract googletest)
+cmake_build googletest "$src" \
     -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF
 
-[ -f "$prefix/lib/libSDL2.a" ] && [ -f "$prefix/lib/libpng16.a" ] && [ -f "$prefix/lib/libgtest.a" ] \
-    || fail "a library is missing from $prefix/lib after the builds"
+step "build: CLI11 ${version[cli11]} (headers)"
+src=$(extract cli11)
+cmake_build cli11 "$src" \
+    -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF -DCLI11_INSTALL=ON
+
+step "build: nlohmann-json ${version[nlohmann-json3]} (headers)"
+src=$(extract nlohmann-json3)
+cmake_build nlohmann-json "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
+
+for file in lib/libz.a lib/libpng16.a lib/libSDL2.a lib/libSDL2main.a lib/libgtest.a lib/libgmock.a \
+            include/CLI/CLI.hpp include/nlohmann/json.hpp; do
+    [ -f "$prefix/$file" ] || fail "$prefix/$file is missing after the builds"
+done
 
 # The logs stay for reference; the build trees go, and so do the leftovers of failed builds.
 mkdir -p "$key_dir/logs"

@@ -14,7 +14,7 @@
 #   DISPLAY                  programs that open windows need it: start Xvfb and set DISPLAY before
 #                            sourcing. Wine's desktop keeps the display it was started with; sourcing with
 #                            another DISPLAY restarts the wineserver.
-# The prefix is made once per cache (about 12 s, 700 MB): Mono and Gecko are not installed, the X11 driver
+# The prefix is made once per cache (about 15 s, 700 MB): Mono and Gecko are not installed, the X11 driver
 # runs unmanaged (no 2 s wait on each window close without a window manager), the crash dialog is off (a
 # crash would hang on it), the fonts of fonts-wine are copied in and wine-keepalive.c is compiled into it.
 # A persistent wineserver, a warm-up run and a desktop kept alive come first, so that Wine's helper
@@ -52,7 +52,7 @@ fenx_wine_setup() {
 
 fenx_wine_create_prefix() {
     local t0=$SECONDS fonts_dir
-    fenx_wine_log "creating the Wine prefix $WINEPREFIX (about 12 s)"
+    fenx_wine_log "creating the Wine prefix $WINEPREFIX (about 15 s)"
     wineserver -k >/dev/null 2>&1
     rm -rf "$WINEPREFIX"
     if ! wineboot -i </dev/null >"$WINEPREFIX.log" 2>&1 8>&- || ! wineserver -w; then
