@@ -17,11 +17,13 @@ void AddArchiveCommands(CLI::App& program, CommandRegistry& registry);  // archi
 void AddRleCommands(CLI::App& program, CommandRegistry& registry);      // rle, rleb, rlew
 void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx
 void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
+void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // render
+void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo
 
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
-    AddTmxCommands, AddInfoCommands,
+    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddDemoCommands,
 };
 
 }  // namespace fenx::tool
