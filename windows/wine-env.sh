@@ -12,8 +12,8 @@
 #   FENX_WINDOWS_CACHE       cache folder, as for windows/setup-deps.sh; the prefix is its wine-prefix/
 #   FENX_WINESERVER_LINGER   seconds the wineserver and Wine's desktop stay up when idle (default 1800)
 #   DISPLAY                  programs that open windows need it: start Xvfb and set DISPLAY before
-#                            sourcing. Wine's desktop keeps the display it was started with; sourcing with
-#                            another DISPLAY restarts the wineserver.
+#                            sourcing, so that Wine's desktop is started with a display (once it is, the
+#                            programs may use any display).
 # The prefix is made once per cache (about 15 s, 700 MB): Mono and Gecko are not installed, the X11 driver
 # runs unmanaged (no 2 s wait on each window close without a window manager), the crash dialog is off (a
 # crash would hang on it), the fonts of fonts-wine are copied in and wine-keepalive.c is compiled into it.
@@ -111,14 +111,7 @@ fenx_wine_keepalive_running() {
 }
 
 fenx_wine_start_server() {
-    local linger="${FENX_WINESERVER_LINGER:-1800}" display_file="$WINEPREFIX/.fenx-display" rc
-    # A desktop started for one X display cannot open windows on another.
-    if [ -n "${DISPLAY:-}" ] && [ -s "$display_file" ] && [ "$(cat "$display_file")" != "$DISPLAY" ]; then
-        fenx_wine_log "DISPLAY changed from $(cat "$display_file") to $DISPLAY: restarting the wineserver"
-        wineserver -k >/dev/null 2>&1
-        wineserver -w >/dev/null 2>&1
-        rm -f "$display_file" "$WINEPREFIX/.fenx-keepalive.pid"
-    fi
+    local linger="${FENX_WINESERVER_LINGER:-1800}" rc
     # Detached from the caller's pipes; exits with 2 when this prefix's server is already running.
     wineserver "-p$linger" </dev/null >/dev/null 2>&1 8>&-
     rc=$?
@@ -127,17 +120,19 @@ fenx_wine_start_server() {
         return 1
     fi
     if [ "$rc" -eq 0 ]; then
-        rm -f "$display_file" "$WINEPREFIX/.fenx-keepalive.pid"
+        rm -f "$WINEPREFIX/.fenx-keepalive.pid"
         # Warm-up: starts services.exe and the other helpers with none of our pipes open.
         if ! wine cmd /c exit 0 </dev/null >/dev/null 2>&1 8>&-; then
             fenx_wine_log "ERROR: the warm-up run under Wine failed (see: WINEDEBUG=err+all wine cmd /c exit)"
             return 1
         fi
     fi
-    # The desktop needs a display; console programs do not need the desktop.
+    # The desktop needs a display (a desktop started without one cannot open windows at all, while one
+    # started on some display serves programs on any display); console programs do not need it.
     [ -n "${DISPLAY:-}" ] || return 0
-    if [ -s "$display_file" ] && fenx_wine_keepalive_running; then
-        return 0
+    fenx_wine_keepalive_running && return 0
+    if [[ "$DISPLAY" =~ ^:([0-9]+) ]] && [ ! -S "/tmp/.X11-unix/X${BASH_REMATCH[1]}" ]; then
+        fenx_wine_log "warning: no X server on DISPLAY=$DISPLAY; programs that open windows will fail"
     fi
     [ -f "$(fenx_wine_keepalive_exe)" ] || fenx_wine_build_keepalive || return 1
     (
@@ -149,7 +144,6 @@ fenx_wine_start_server() {
         fenx_wine_log "ERROR: Wine could not start its desktop on DISPLAY=$DISPLAY"
         return 1
     fi
-    printf '%s' "$DISPLAY" >"$display_file"
 }
 
 fenx_wine_run() {
@@ -179,7 +173,7 @@ fenx_wine_stop() {
     [ -n "${WINEPREFIX:-}" ] || return 0
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
-    rm -f "$WINEPREFIX/.fenx-display" "$WINEPREFIX/.fenx-keepalive.pid"
+    rm -f "$WINEPREFIX/.fenx-keepalive.pid"
 }
 
 fenx_wine_setup
