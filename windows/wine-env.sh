@@ -7,7 +7,8 @@
 #   fenx_wine_stop                    # ends this prefix's wineserver and all its Wine processes
 # windows/wine-run.sh PROGRAM.exe [ARGS] does the same as one command (the CMake toolchain file uses it as
 # the emulator that runs the tests).
-# Exports: WINEPREFIX, WINEARCH=win64, WINEDEBUG=-all, WINEDLLOVERRIDES (no Mono, Gecko or menu entries).
+# Exports: WINEPREFIX, WINEARCH=win64, WINEDEBUG (-all unless set), WINEDLLOVERRIDES (no Mono, Gecko or
+# menu entries).
 # Environment read:
 #   FENX_WINDOWS_CACHE       cache folder, as for windows/setup-deps.sh; the prefix is its wine-prefix/
 #   FENX_WINESERVER_LINGER   seconds the wineserver and Wine's desktop stay up when idle (default 1800)
@@ -36,7 +37,8 @@ fenx_wine_setup() {
 
     export WINEPREFIX="$cache/wine-prefix"
     export WINEARCH=win64
-    export WINEDEBUG=-all
+    # A WINEDEBUG set by the caller (such as -all,err+module to name a missing DLL) is kept.
+    export WINEDEBUG="${WINEDEBUG:--all}"
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
     # One shell at a time creates the prefix or starts the server. Wine's processes outlive the lock, so
