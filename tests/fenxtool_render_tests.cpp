@@ -1,0 +1,280 @@
+// fenxtool render run as a program on a small level set made by the test: the whole map at an
+// exact scale, the viewer's frame with --view, numbers, the object sheet choices, and its errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "planar/palette.h"
+#include "planar/planar_encoder.h"
+#include "platform/pixmap.h"
+#include "platform/png.h"
+#include "test_support.h"
+#include "viewer/level.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace fenx {
+namespace {
+
+constexpr uint32_t kClear = 0xFF800080;  // the viewer's clear colour, opaque
+
+// Tile t of set k: 4 by 4 squares of palette colours, different in every set and tile.
+uint32_t TileTexel(int set, int tile, int x, int y) {
+  return DefaultEgaPalette[(set * 3 + tile + x / 4 + 3 * (y / 4)) % 16];
+}
+
+// Object n of the sheet: a square of colour n % 15 + 1 with a transparent border two pixels wide.
+uint32_t SheetTexel(int n, int x, int y) {
+  const bool border = x < 2 || y < 2 || x > 13 || y > 13;
+  return border ? 0x00000000 : DefaultEgaPalette[n % 15 + 1];
+}
+
+uint16_t Tile(int set, int frame) { return static_cast<uint16_t>(set * 1536 + frame * 32); }
+
+class RenderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the commands are run through a POSIX shell";
+#endif
+    for (int set = 0; set < 8; ++set) {
+      PixmapPtr strip = CreatePixmap(16, 48);
+      for (int t = 0; t < 3; ++t) {
+        for (int y = 0; y < 16; ++y) {
+          for (int x = 0; x < 16; ++x) strip->WritePixel(x, t * 16 + y, TileTexel(set, t, x, y));
+        }
+      }
+      const std::string name = std::string(set < 4 ? "BACK" : "SOLID") + std::to_string(set % 4) + ".FT1";
+      test::WriteFileBytes(dir_.path() / name, EncodePlanarTiles(*strip, false, 16).bytes);
+    }
+    PixmapPtr sheet = CreatePixmap(256, 96);
+    for (int n = 0; n < 96; ++n) {
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) sheet->WritePixel((n % 16) * 16 + x, (n / 16) * 16 + y, SheetTexel(n, x, y));
+      }
+    }
+    test::WriteFileBytes(dir_.path() / "sheet.png", EncodePng(*sheet));
+
+    level_.fill(0);
+    Set(0, 0, Tile(0, 0) | 1);      // BACK0 frame 0 is word 1
+    Set(1, 0, Tile(7, 2) | 0x1F);   // the low bits play no part
+    Set(4, 0, Tile(3, 1));
+    Set(5, 0, 0x3005);              // object 5, its background from the left
+    Set(7, 0, 0x3041);              // object 65 over an empty cell
+    Set(8, 0, 0x3140);              // no object code: object 64's sprite as background
+    Set(51, 40, 0x3060);            // object 96, which the sheet lacks, over the tile to its left
+    Set(127, 89, Tile(5, 1));
+    Set(50, 40, Tile(2, 2));
+    WriteLevel();
+  }
+
+  void Set(int c, int r, uint16_t word) { level_[r * LevelColumns + c] = word; }
+  void WriteLevel(const std::string& name = "L.FT1") {
+    std::vector<uint8_t> bytes;
+    for (uint16_t w : level_) {
+      bytes.push_back(static_cast<uint8_t>(w));
+      bytes.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    test::WriteFileBytes(dir_.path() / name, bytes);
+  }
+
+  struct Result {
+    int status;
+    std::string err;
+  };
+  Result Run(const std::string& args) {
+    const std::string command = "cd '" + dir_.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' render " + args +
+                                " >/dev/null 2>.stderr </dev/null";
+    const int raw = std::system(command.c_str());
+    const std::vector<uint8_t> err = test::ReadFileBytes(dir_.path() / ".stderr");
+    std::filesystem::remove(dir_.path() / ".stderr");
+#ifdef _WIN32
+    return {raw, std::string(err.begin(), err.end())};
+#else
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end())};
+#endif
+  }
+  PixmapPtr Picture(const std::string& name) {
+    const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / name);
+    return DecodePng(png.data(), png.size());
+  }
+  // Renders and reads back the picture; fails the test when the command fails.
+  PixmapPtr Render(const std::string& args) {
+    const Result r = Run("L.FT1 -o out.png --objects sheet.png " + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Picture("out.png");
+  }
+
+  test::TempDir dir_;
+  LevelGrid level_{};
+};
+
+TEST_F(RenderTest, WholeMapIsEveryCellAtAnExactScale) {
+  for (int z = 1; z <= 4; ++z) {
+    SCOPED_TRACE("zoom " + std::to_string(z));
+    PixmapPtr map = Render("--zoom " + std::to_string(z));
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->Width(), 2048 * z);
+    ASSERT_EQ(map->Height(), 1440 * z);
+    // Each texel covers z by z pixels; sample the corners of every texel block of the cells.
+    auto texel = [&](int c, int r, int x, int y) { return map->ReadPixel((c * 16 + x) * z, (r * 16 + y) * z); };
+    auto texel_end = [&](int c, int r, int x, int y) {
+      return map->ReadPixel((c * 16 + x) * z + z - 1, (r * 16 + y) * z + z - 1);
+    };
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        ASSERT_EQ(texel(0, 0, x, y), TileTexel(0, 0, x, y));
+        ASSERT_EQ(texel_end(1, 0, x, y), TileTexel(7, 2, x, y));
+        ASSERT_EQ(texel(127, 89, x, y), TileTexel(5, 1, x, y));
+        ASSERT_EQ(texel_end(50, 40, x, y), TileTexel(2, 2, x, y));
+        ASSERT_EQ(texel(2, 0, x, y), kClear);  // an empty cell
+        // Object 5 over the tile copied from its left; object 65 over the clear colour.
+        const uint32_t sprite5 = SheetTexel(5, x, y);
+        ASSERT_EQ(texel(5, 0, x, y), (sprite5 >> 24) ? sprite5 : TileTexel(3, 1, x, y));
+        const uint32_t sprite65 = SheetTexel(65, x, y);
+        ASSERT_EQ(texel_end(7, 0, x, y), (sprite65 >> 24) ? sprite65 : kClear);
+        const uint32_t sprite64 = SheetTexel(64, x, y);
+        ASSERT_EQ(texel(8, 0, x, y), (sprite64 >> 24) ? sprite64 : kClear);
+        ASSERT_EQ(texel(51, 40, x, y), TileTexel(2, 2, x, y));  // a frame the sheet lacks draws nothing
+      }
+    }
+    if (z == 1) {
+      for (int y = 0; y < map->Height(); ++y) {
+        for (int x = 0; x < map->Width(); ++x) ASSERT_EQ(map->ReadPixel(x, y) >> 24, 0xFFu) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(RenderTest, ViewIsTheFrameTheViewerShows) {
+  // At zooms 1, 2 and 4 a frame is a 640 by 480 crop of the whole map at that zoom.
+  struct Case {
+    int z, column, row;
+  };
+  for (const Case& c : {Case{1, 0, 0}, Case{1, 3, 0}, Case{2, 100, 70}, Case{4, 1, 0}, Case{4, 118, 82}}) {
+    SCOPED_TRACE(std::to_string(c.z) + " at " + std::to_string(c.column) + "," + std::to_string(c.row));
+    PixmapPtr map = Render("--zoom " + std::to_string(c.z));
+    PixmapPtr frame = Render("--zoom " + std::to_string(c.z) + " --view " + std::to_string(c.column) + "," +
+                             std::to_string(c.row));
+    ASSERT_EQ(frame->Width(), 640);
+    ASSERT_EQ(frame->Height(), 480);
+    const int left = c.column * 16 * c.z, top = c.row * 16 * c.z;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) ASSERT_EQ(frame->ReadPixel(x, y), map->ReadPixel(left + x, top + y)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(RenderTest, ViewIsClampedAsTheViewerClampsIt) {
+  struct Case {
+    int z;
+    std::string asked, clamped;
+  };
+  const Case cases[] = {
+      {1, "500,500", "88,60"}, {2, "-4,0x10", "0,16"}, {3, "1000,90", "114,80"}, {4, "119,83", "118,82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const std::string zoom = "--zoom " + std::to_string(c.z) + " --view ";
+    PixmapPtr asked = Render(zoom + c.asked);
+    PixmapPtr clamped = Render(zoom + c.clamped);
+    ASSERT_TRUE(asked && clamped);
+    ASSERT_EQ(test::ToHex(std::vector<uint8_t>(asked->Pixels(), asked->Pixels() + 640 * 480 * 4)),
+              test::ToHex(std::vector<uint8_t>(clamped->Pixels(), clamped->Pixels() + 640 * 480 * 4)));
+  }
+  // At zoom 3 a virtual pixel is 640 / 213 pixels across and the 14th column is cut by the right
+  // edge: the window's last pixel shows texel 4 of the bottom row of the tile at (127, 89).
+  PixmapPtr corner = Render("--zoom 3 --view 114,80");
+  EXPECT_EQ(corner->ReadPixel(639, 479), TileTexel(5, 1, 4, 15));
+}
+
+TEST_F(RenderTest, NumbersReplaceObjectSpritesAsTabAndAMissingSheetDo) {
+  PixmapPtr sprites = Render("--view 0,0");
+  PixmapPtr numbers = Render("--view 0,0 --numbers");
+  const Result none = Run("L.FT1 -o none.png --objects none --view 0,0");
+  ASSERT_EQ(none.status, 0) << none.err;
+  PixmapPtr no_sheet = Picture("none.png");
+  constexpr uint32_t kWhite = 0xFFFFFFFF;
+  // Every pixel of cell c is white text or what lies under the text; some are white.
+  auto text_over = [](const PixmapPtr& p, int c, const std::function<uint32_t(int, int)>& under) {
+    bool white = false;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t pixel = p->ReadPixel(c * 16 + x, y);
+        if (pixel == kWhite) white = true;
+        else if (pixel != under(x, y)) return false;
+      }
+    }
+    return white;
+  };
+  auto tile_under_5 = [](int x, int y) { return TileTexel(3, 1, x, y); };
+  auto nothing = [](int, int) { return kClear; };
+  auto sprite_64 = [](int x, int y) { return (SheetTexel(64, x, y) >> 24) ? SheetTexel(64, x, y) : kClear; };
+
+  EXPECT_EQ(sprites->ReadPixel(5 * 16 + 7, 7), SheetTexel(5, 7, 7));
+  EXPECT_TRUE(text_over(numbers, 5, tile_under_5));
+  EXPECT_TRUE(text_over(numbers, 7, nothing));
+  EXPECT_TRUE(text_over(no_sheet, 5, tile_under_5));
+  // The background word 0x3140 stays a sprite with --numbers, and becomes text without a sheet.
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(numbers->ReadPixel(8 * 16 + x, y), sprite_64(x, y));
+  }
+  EXPECT_TRUE(text_over(no_sheet, 8, nothing));
+  // Tile cells are the same in all three.
+  for (int x = 0; x < 32; ++x) {
+    EXPECT_EQ(numbers->ReadPixel(x, 7), sprites->ReadPixel(x, 7));
+    EXPECT_EQ(no_sheet->ReadPixel(x, 7), sprites->ReadPixel(x, 7));
+  }
+}
+
+TEST_F(RenderTest, WritesAnExactPalettePng) {
+  ASSERT_EQ(Run("L.FT1 -o out.png --objects sheet.png").status, 0);
+  const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / "out.png");
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png[25], 3) << "IHDR colour type";  // indexed colour: at most 256 colours in the map
+}
+
+TEST_F(RenderTest, RefusesWhatTheViewerWouldNotShow) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  std::filesystem::copy_file(dir_.path() / "L.FT1", dir_.path() / "ONE.FT2");
+  std::vector<uint8_t> short_level(LevelFileSize - 1, 0);
+  test::WriteFileBytes(dir_.path() / "SHORT.FT1", short_level);
+  const Case cases[] = {
+      {"ONE.FT2 -o out.png", 1, "Error loading BACK0.FT2"},
+      {"SHORT.FT1 -o out.png", 1, "SHORT.FT1: is 23039 bytes; a level file is exactly 23040 bytes"},
+      {"MISSING.FT1 -o out.png", 1, "MISSING.FT1"},
+      {"L.FT1 -o out.png --zoom 5", 1, "--zoom"},
+      {"L.FT1 -o out.png --zoom 0", 1, "--zoom"},
+      {"L.FT1 -o out.png --view 3", 2, "COL,ROW"},
+      {"L.FT1 -o out.png --view a,b", 2, "COL,ROW"},
+      {"L.FT1 -o out.png --objects nothing.png", 1, "nothing.png: is no object sheet"},
+      {"- -o out.png", 1, "a level must be a file"},
+      {"L.FT1", 2, "--output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
+  }
+  // The tile files are tried in the viewer's order: only SOLID3 missing names SOLID3.
+  std::filesystem::remove(dir_.path() / "SOLID3.FT1");
+  const Result r = Run("L.FT1 -o out.png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error loading SOLID3.FT1"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
+}
+
+}  // namespace
+}  // namespace fenx
