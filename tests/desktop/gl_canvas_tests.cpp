@@ -53,10 +53,12 @@ struct Images {
   ImagePtr glyphs;   // 8 by 16, 10 frames
   ImagePtr odd;      // 5 by 3 cells from the third cell on, in a 17 by 10 pixmap
   ImagePtr overhang; // claims 4 cells a row where the pixmap holds 3: the fourth reads outside
-  ImagePtr wide;     // 2100 pixels wide: a page of its own
+  ImagePtr overlong; // claims 6 cells where the pixmap holds 4
+  ImagePtr wide;     // 2100 pixels wide, cells of 20 by 20
+  ImagePtr broad;    // cells 2100 pixels wide: a page of their own
   std::vector<ImagePtr> large;  // enough 256 by 256 images to make the first page grow
   std::vector<ImagePtr> All() const {
-    std::vector<ImagePtr> all{tiles, solid, glyphs, odd, overhang, wide};
+    std::vector<ImagePtr> all{tiles, solid, glyphs, odd, overhang, overlong, wide, broad};
     all.insert(all.end(), large.begin(), large.end());
     return all;
   }
@@ -69,7 +71,9 @@ Images MakeImages() {
   im.glyphs = CellImage(PatternPixmap(40, 32, 3), 8, 16, 0, 10);
   im.odd = CellImage(PatternPixmap(17, 10, 4), 5, 3, 2, 7);
   im.overhang = CellImage(PatternPixmap(17, 10, 5, true), 5, 3, 0, 8, 4);
+  im.overlong = CellImage(PatternPixmap(10, 6, 21, true), 5, 3, 0, 6);
   im.wide = CellImage(PatternPixmap(2100, 20, 6), 20, 20, 0, 105);
+  im.broad = CellImage(PatternPixmap(2100, 8, 20), 2100, 4, 0, 2);
   for (int32_t i = 0; i < 12; ++i) im.large.push_back(CellImage(PatternPixmap(256, 256, 7 + i), 64, 64, 0, 16));
   return im;
 }
@@ -202,6 +206,7 @@ const SceneCase kScenes[] = {
        for (int32_t frame = -2; frame < 12; ++frame) {
          c.DrawFrame(*im.odd, frame, 10 + frame * 30.0f, 10, 4, 4, {});
          c.DrawFrame(*im.overhang, frame, 10 + frame * 30.0f, 40, 4, 4, {});
+         c.DrawFrame(*im.overlong, frame, 10 + frame * 30.0f, 60, 4, 4, {});
          c.DrawFrame(*im.tiles, frame, 10 + frame * 30.0f, 80, 1, 1, {});
        }
      }},
@@ -217,6 +222,7 @@ const SceneCase kScenes[] = {
          c.FillRect(x + 50, y + 50, 6, 6, {static_cast<uint8_t>(i * 4), 100, 200});
          c.DrawFrame(*im.glyphs, i % 10, x + 40, y + 10, 1, 1, {200, 200, 255});
          c.DrawFrame(*im.odd, i % 7, x + 45, y + 40, 2, 2, {});
+         c.DrawFrame(*im.broad, i % 2, -1000.0f - i * 7.5f, y + 60, 1, 1, {});
        }
      }},
     {"later draws cover earlier ones",
@@ -333,6 +339,18 @@ TEST_F(GlCanvasTest, AFullMapOfOnePageIsOneDrawCall) {
   EXPECT_EQ(canvas_->DrawCalls(), before) << "nothing is drawn before the frame is presented";
   canvas_->Present();
   EXPECT_EQ(canvas_->DrawCalls() - before, 1u);
+}
+
+TEST_F(GlCanvasTest, EachChangeOfPageIsOneMoreDrawCall) {
+  const uint64_t before = canvas_->DrawCalls();
+  canvas_->Clear({0, 0, 0});
+  for (int32_t i = 0; i < 100; ++i) canvas_->DrawFrame(*images_->tiles, i % 8, i * 6.0f, 0, 1, 1, {});
+  canvas_->DrawFrame(*images_->broad, 0, -100, 20, 1, 1, {});
+  canvas_->DrawFrame(*images_->broad, 1, -200, 30, 1, 1, {});
+  canvas_->FillRect(0, 40, 10, 10, {1, 2, 3});
+  for (int32_t i = 0; i < 100; ++i) canvas_->DrawFrame(*images_->solid, i % 12, i * 6.0f, 50, 1, 1, {});
+  canvas_->Present();
+  EXPECT_EQ(canvas_->DrawCalls() - before, 3u);
 }
 
 TEST_F(GlCanvasTest, ShowsTheLastFrameAgainOnlyWhenNoOtherIsBeingDrawn) {

@@ -1,10 +1,12 @@
-// Message boxes and the open-file dialog on GTK 3. GTK starts only when one of them is really
-// shown: its start-up costs about a tenth of a second, which a start with a level argument never pays.
+// Message boxes and the open-file dialog on GTK 3, built as the module fenx_dialogs_gtk.so that
+// dialogs_module.cpp loads when the first dialog is shown. GTK starts only then: loading its
+// libraries costs about 20 ms and starting it about a tenth of a second, which a start with a
+// level argument never pays.
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
-#include "platform/desktop/dialogs.h"
+#include "platform/desktop/dialogs_gtk.h"
 
 namespace fenx {
 namespace {
@@ -56,11 +58,9 @@ void StartIn(GtkFileChooser* chooser, const std::string& initial_path) {
 
 }  // namespace
 
-void ShowSystemMessage(const std::string& caption, const std::string& text, bool serious) {
-  if (!StartGtk()) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return;
-  }
+extern "C" bool FENX_DIALOGS_EXPORT fenx_gtk_show_message(const std::string& caption, const std::string& text,
+                                                          bool serious) {
+  if (!StartGtk()) return false;
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, serious ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
                                              GTK_BUTTONS_OK, "%s", ValidUtf8(text).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption).c_str());
@@ -73,10 +73,13 @@ void ShowSystemMessage(const std::string& caption, const std::string& text, bool
   gtk_widget_show(icon);
   gtk_dialog_run(GTK_DIALOG(dialog));
   DestroyDialog(dialog);
+  return true;
 }
 
-std::string RequestSystemFile(const std::string& title, const TFileFilter& filter, const std::string& initial_path) {
-  if (!StartGtk()) return "";
+extern "C" bool FENX_DIALOGS_EXPORT fenx_gtk_request_file(const std::string& title, const TFileFilter& filter,
+                                                          const std::string& initial_path, std::string& chosen) {
+  chosen.clear();
+  if (!StartGtk()) return false;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -91,7 +94,8 @@ std::string RequestSystemFile(const std::string& title, const TFileFilter& filte
   gtk_file_chooser_add_filter(chooser, entry);
   StartIn(chooser, initial_path);
 
-  std::string chosen;
+  // GTK adds the chosen file to the desktop's list of recently used files, as system dialogs do.
+  // Turning that off through GtkSettings would not keep the list as it is: GTK empties it.
   while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     gchar* name = gtk_file_chooser_get_filename(chooser);
     const bool existing = name && g_file_test(name, G_FILE_TEST_IS_REGULAR);
@@ -100,7 +104,7 @@ std::string RequestSystemFile(const std::string& title, const TFileFilter& filte
     if (existing) break;  // otherwise the dialog stays open: only an existing file is an answer
   }
   DestroyDialog(dialog);
-  return chosen;
+  return true;
 }
 
 }  // namespace fenx

@@ -53,14 +53,29 @@ struct Frame {
   }
 };
 
-// What the canvas keeps for an image (TImage::canvas_data).
+// What the canvas keeps for an image (TImage::canvas_data). The image's frames are laid out
+// afresh in the page, per_row to a row, so that a strip of tiles one cell wide takes a few rows
+// of the page rather than a column as tall as the strip.
 struct ImageSlot {
   std::weak_ptr<TPixmap> pixels;  // for uploading again when the page grows
   int32_t page = kNoPage;
-  int32_t x = 0, y = 0;            // where the uploaded region lies in the page
-  int32_t source_y = 0;            // the region's first pixmap row (its columns start at 0)
-  int32_t width = 0, height = 0;   // the region's size
+  int32_t x = 0, y = 0;            // the region's top-left texel in the page
+  int32_t frames = 0;              // frames laid out: those whose cell row lies in the pixmap
+  int32_t per_row = 1;
+  int32_t cell_width = 0, cell_height = 0;
+  int32_t first = 0, cells_per_row = 0;  // the image's cells, as when it was prepared
   int32_t pixmap_width = 0, pixmap_height = 0;
+  int32_t Width() const { return per_row * cell_width; }
+  int32_t Height() const { return (frames + per_row - 1) / per_row * cell_height; }
+  int32_t FrameX(int32_t frame) const { return x + frame % per_row * cell_width; }
+  int32_t FrameY(int32_t frame) const { return y + frame / per_row * cell_height; }
+  // Where the frame's cell lies in the pixmap (it may reach outside a hand-made image's pixmap).
+  int32_t SourceX(int32_t frame) const { return (first + frame) % cells_per_row * cell_width; }
+  int32_t SourceY(int32_t frame) const { return (first + frame) / cells_per_row * cell_height; }
+  bool InsidePixmap(int32_t frame) const {
+    const int32_t sx = SourceX(frame), sy = SourceY(frame);
+    return sx >= 0 && sy >= 0 && sx <= pixmap_width - cell_width && sy <= pixmap_height - cell_height;
+  }
 };
 
 struct Page {
@@ -171,6 +186,7 @@ struct TGlCanvas::Impl {
   std::unordered_map<const void*, std::weak_ptr<ImageSlot>> slots;
   Frame frame;      // being drawn
   Frame presented;  // the last frame shown, if complete
+  std::vector<uint8_t> staging;  // an image's region on its way to the page
   uint64_t draw_calls = 0;
 
   ~Impl() {
@@ -201,15 +217,29 @@ struct TGlCanvas::Impl {
     page.height = rows;
   }
 
+  // Copies the frames into the region's layout and uploads it in one call.
   void Upload(const ImageSlot& slot, const TPixmap& pixmap) {
+    const int32_t width = slot.Width();
+    const int32_t height = slot.Height();
+    const size_t row_bytes = static_cast<size_t>(slot.cell_width) * 4;
+    staging.assign(static_cast<size_t>(width) * height * 4, 0);
+    for (int32_t frame = 0; frame < slot.frames; ++frame) {
+      if (!slot.InsidePixmap(frame)) continue;
+      const uint8_t* source = pixmap.Pixels() + static_cast<size_t>(slot.SourceY(frame)) * pixmap.Pitch() +
+                              static_cast<size_t>(slot.SourceX(frame)) * 4;
+      uint8_t* target = staging.data() + (static_cast<size_t>(slot.FrameY(frame) - slot.y) * width +
+                                          (slot.FrameX(frame) - slot.x)) * 4;
+      for (int32_t row = 0; row < slot.cell_height; ++row)
+        std::copy_n(source + static_cast<size_t>(row) * pixmap.Pitch(), row_bytes, target + static_cast<size_t>(row) * width * 4);
+    }
     glBindTexture(GL_TEXTURE_2D, pages[slot.page].texture);
     bound_page = kNoPage;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, pixmap.Width());
-    const uint8_t* first = pixmap.Pixels() + static_cast<size_t>(slot.source_y) * pixmap.Pitch();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, slot.width, slot.height, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
-                    first);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, width, height, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                    staging.data());
+    staging.clear();
+    staging.shrink_to_fit();
   }
 
   // Grows a page to hold `rows` rows: a new texture store, then every live image again.
@@ -379,24 +409,28 @@ void TGlCanvas::PrepareImage(TImage& image) {
     return;
   const TPixmap& pixmap = *image.pixels;
 
-  // The rows of cells that hold the frames, across the pixmap's cells, clipped to the pixmap
-  // (a frame outside it draws nothing, as on the software canvas).
-  const int64_t first_row = image.first / image.cells_per_row;
-  const int64_t last_row = (int64_t{image.first} + image.count - 1) / image.cells_per_row;
-  const int64_t top = first_row * image.cell_height;
-  const int64_t bottom = std::min<int64_t>((last_row + 1) * image.cell_height, pixmap.Height());
-  const int64_t width = std::min<int64_t>(int64_t{image.cells_per_row} * image.cell_width, pixmap.Width());
-  if (top >= bottom || width <= 0) return;
+  // The frames whose cell row lies in the pixmap; the rest could never be drawn.
+  const int64_t rows_inside = pixmap.Height() / image.cell_height;
+  const int64_t frames = std::min<int64_t>(image.count, rows_inside * image.cells_per_row - image.first);
+  // Only a hand-made image whose rows claim more cells than its pixmap holds can need more room
+  // than its pixmap; such an image is not given more.
+  if (frames <= 0 || frames * image.cell_width * image.cell_height > int64_t{pixmap.Width()} * pixmap.Height()) return;
 
   auto slot = std::make_shared<ImageSlot>();
   slot->pixels = image.pixels;
-  slot->source_y = static_cast<int32_t>(top);
-  slot->width = static_cast<int32_t>(width);
-  slot->height = static_cast<int32_t>(bottom - top);
+  slot->frames = static_cast<int32_t>(frames);
+  slot->cell_width = image.cell_width;
+  slot->cell_height = image.cell_height;
+  slot->first = image.first;
+  slot->cells_per_row = image.cells_per_row;
   slot->pixmap_width = pixmap.Width();
   slot->pixmap_height = pixmap.Height();
+  const int64_t across = std::max<int64_t>(1, std::max(kAtlasWidth, image.cell_width) / image.cell_width);
+  slot->per_row = static_cast<int32_t>(std::min<int64_t>(frames, across));
+  const int64_t height = (frames + slot->per_row - 1) / slot->per_row * image.cell_height;
   // A region larger than the largest texture cannot be drawn.
-  const auto placed = gl.Place(slot->width, slot->height);
+  if (height > gl.max_texture || int64_t{slot->per_row} * image.cell_width > gl.max_texture) return;
+  const auto placed = gl.Place(slot->Width(), slot->Height());
   if (!placed) return;
   slot->page = placed->first;
   slot->x = placed->second.x;
@@ -424,20 +458,15 @@ void TGlCanvas::Clear(Rgb colour) {
 void TGlCanvas::DrawFrame(const TImage& image, int32_t frame, float x, float y, float sx, float sy, Rgb colour) {
   Impl& gl = *impl_;
   const ImageSlot* slot = gl.SlotOf(image);
-  if (!slot || !image.HasFrame(frame)) return;
-  const int32_t cw = image.cell_width;
-  const int32_t ch = image.cell_height;
-  const int32_t fx = image.FrameX(frame);
-  const int32_t fy = image.FrameY(frame);
-  if (fx < 0 || fy < 0 || fx > slot->pixmap_width - cw || fy > slot->pixmap_height - ch) return;
-  if (fx + cw > slot->width || fy < slot->source_y || fy + ch > slot->source_y + slot->height) return;
-
+  if (!slot || !image.HasFrame(frame) || frame >= slot->frames || !slot->InsidePixmap(frame)) return;
+  const int32_t cw = slot->cell_width;
+  const int32_t ch = slot->cell_height;
   const PixelSpan across = CoveredPixels(x, FrameEnd(x, cw, sx), gl.width);
   const PixelSpan down = CoveredPixels(y, FrameEnd(y, ch, sy), gl.height);
   if (across.Empty() || down.Empty()) return;
   Quad quad{{across.begin, down.begin, across.end, down.end},
             {x, y, InverseScale(sx), InverseScale(sy)},
-            {slot->x + fx, slot->y + fy - slot->source_y, cw, ch},
+            {slot->FrameX(frame), slot->FrameY(frame), cw, ch},
             {colour.r, colour.g, colour.b, 1}};
   gl.Append(slot->page, quad);
 }

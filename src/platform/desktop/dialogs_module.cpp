@@ -1,0 +1,57 @@
+// The system dialogs on Linux: the GTK dialogs module, loaded from the program's directory when
+// the first dialog is shown. Without it (or without a display) messages go to stderr and the
+// open-file dialog answers "".
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "platform/desktop/dialogs.h"
+#include "platform/desktop/dialogs_gtk.h"
+#include "platform/files.h"
+
+namespace fenx {
+namespace {
+
+struct DialogsModule {
+  bool tried = false;
+  ShowMessageEntry show_message = nullptr;
+  RequestFileEntry request_file = nullptr;
+};
+
+DialogsModule& Module() {
+  static DialogsModule module;
+  return module;
+}
+
+const DialogsModule& LoadedModule() {
+  DialogsModule& module = Module();
+  if (module.tried) return module;
+  module.tried = true;
+  const std::string path = ExecutableDirectory() + "/fenx_dialogs_gtk.so";
+  // Never unloaded: GTK cannot be unloaded once started.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::fprintf(stderr, "cannot load the dialogs: %s\n", dlerror());
+    return module;
+  }
+  module.show_message = reinterpret_cast<ShowMessageEntry>(dlsym(handle, kShowMessageEntry));
+  module.request_file = reinterpret_cast<RequestFileEntry>(dlsym(handle, kRequestFileEntry));
+  return module;
+}
+
+}  // namespace
+
+void ShowSystemMessage(const std::string& caption, const std::string& text, bool serious) {
+  const DialogsModule& module = LoadedModule();
+  if (module.show_message && module.show_message(caption, text, serious)) return;
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+std::string RequestSystemFile(const std::string& title, const TFileFilter& filter, const std::string& initial_path) {
+  const DialogsModule& module = LoadedModule();
+  std::string chosen;
+  if (module.request_file && module.request_file(title, filter, initial_path, chosen)) return chosen;
+  return "";
+}
+
+}  // namespace fenx
