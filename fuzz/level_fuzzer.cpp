@@ -1,0 +1,145 @@
+// Fuzz target: the level pipeline. The level's words are read and split into the two layers, the
+// eight tile files and the object sheet are loaded from a folder, and every cell is drawn to the
+// software canvas, as the viewer does after start-up.
+//
+// Input (fuzz_input.h): an options byte, a byte whose bit s leaves tile slot s's file out, the
+// scroll column and row (arguments), then length-prefixed parts: the level file, BACK0 to BACK3
+// and SOLID0 to SOLID3, and objects.png. Options: bits 0-1 zoom - 1, bit 2 object numbers shown,
+// bit 3 the automatic image flags masked, bit 4 the whole map (every cell, a few pixels each)
+// instead of the view, bit 5 the view on a canvas of the window's real size (640 by 480) instead of
+// a quarter of it across and down. The small canvases keep a run fast; the cells drawn and the
+// frames looked up are the same.
+// Tile headers whose strip passes kMaxTileStripBytes get their tile count lowered, and a sheet
+// header asking for more than the fuzz cap is not written; the limit tests check real ones.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "planar/palette.h"
+#include "platform/graphics.h"
+#include "platform/software_canvas.h"
+#include "vdraw/virtual_draw.h"
+#include "viewer/level.h"
+#include "viewer/map_view.h"
+#include "viewer/tile_sets.h"
+#include "viewer/view_state.h"
+
+namespace {
+
+constexpr int64_t kMaxTileStripBytes = int64_t{256} << 10;
+
+// A folder of this process's own for the tile files and the sheet, removed at exit.
+const std::filesystem::path& WorkFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code error;
+    const std::filesystem::path memory("/dev/shm");  // files in memory where there is such a folder
+    const std::filesystem::path base =
+        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+    std::filesystem::path p = base / ("fenx-level-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(WorkFolder(), ignored);
+    });
+    return p;
+  }();
+  return folder;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void CapTileFile(std::vector<uint8_t>& file) {
+  if (file.size() < 3) return;
+  const int64_t stripBytes = int64_t{8} * file[1] * 4 * file[2];
+  while (file[0] > 0 && stripBytes * file[0] > kMaxTileStripBytes) file[0] /= 2;
+}
+
+bool SheetWithinCap(const std::vector<uint8_t>& png) {
+  if (png.size() < 24 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) return true;
+  auto big = [&](size_t i) {
+    return (int64_t{png[i]} << 24) | (int64_t{png[i + 1]} << 16) | (int64_t{png[i + 2]} << 8) | png[i + 3];
+  };
+  return fenx::fuzz::WithinFuzzCap(big(16), big(20));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fenx::fuzz::FuzzInput input(data, size);
+  const uint8_t options = input.Byte();
+  const uint8_t missing = input.Byte();
+  const int32_t scrollColumn = input.Arg();
+  const int32_t scrollRow = input.Arg();
+  const std::vector<uint8_t> level = input.Part();
+  std::vector<std::vector<uint8_t>> tiles;
+  for (int slot = 0; slot < fenx::TileSetCount; ++slot) tiles.push_back(input.Part());
+  const std::vector<uint8_t> sheet = input.Part();
+
+  fenx::ResetGraphics();
+  fenx::ResetVirtualDrawing();
+  fenx::ResetViewerState();
+  fenx::ResetLevelState();
+  fenx::InitPlanarGraphics();
+  fenx::InitVirtualDrawing();
+
+  // The level: any length here, where the viewer accepts only exact ones.
+  fenx::StreamPtr levelStream = fenx::MemoryStream(level);
+  const bool whole = fenx::ReadLevelWords(*levelStream);
+  if (whole != (level.size() >= static_cast<size_t>(fenx::LevelFileSize))) fenx::fuzz::Fail("ReadLevelWords result");
+  fenx::SplitLevelLayers();
+
+  const std::filesystem::path& folder = WorkFolder();
+  for (int slot = 0; slot < fenx::TileSetCount; ++slot) {
+    const std::filesystem::path path = folder / fenx::TileFileName(slot, "FT1");
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (missing & (1 << slot)) continue;
+    CapTileFile(tiles[slot]);
+    WriteFile(path, tiles[slot]);
+  }
+  const std::filesystem::path sheetPath = folder / fenx::ObjectSheetFile;
+  {
+    std::error_code ignored;
+    std::filesystem::remove(sheetPath, ignored);
+  }
+  if (SheetWithinCap(sheet)) WriteFile(sheetPath, sheet);
+
+  const bool wholeMap = options & 16;
+  const int32_t divisor = (options & 32) ? 1 : 4;
+  fenx::UseCanvas(wholeMap ? fenx::CreateSoftwareCanvas(256, 180)
+                           : fenx::CreateSoftwareCanvas(fenx::ScreenWidth / divisor, fenx::ScreenHeight / divisor));
+  fenx::SetAutoImageFlags((options & 8) ? fenx::kImageMasked : 0);
+  fenx::SetZoom(static_cast<uint8_t>((options & 3) + 1));
+
+  fenx::ViewerState& view = fenx::Viewer();
+  view.ObjectSheet = fenx::LoadObjectSheetImage(sheetPath.string());
+  const std::string error = fenx::LoadTileSetImages((folder / "LEVEL.FT1").string(), view.TileSets);
+  if (error.empty() != (missing == 0)) fenx::fuzz::Fail("tile set message does not match the missing files");
+  view.ShowObjectNumbers = options & 4;
+  view.ScrollColumn = scrollColumn;
+  view.ScrollRow = scrollRow;
+  fenx::ClampScroll();
+  if (view.ScrollColumn < 0 || view.ScrollColumn > view.MaxScrollColumn || view.ScrollRow < 0 ||
+      view.ScrollRow > view.MaxScrollRow)
+    fenx::fuzz::Fail("scroll outside its limits after the clamp");
+
+  fenx::SetPackedClearColor(0x800080);
+  if (wholeMap) {
+    fenx::SetVirtualResolution(fenx::LevelColumns * fenx::TileSize, fenx::LevelRows * fenx::TileSize);
+    fenx::ClearScreen();
+    fenx::DrawMapCells(0, 0, fenx::LevelColumns, fenx::LevelRows);
+  } else {
+    fenx::DrawMap();
+  }
+  fenx::ResetGraphics();
+  return 0;
+}
