@@ -5,8 +5,10 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "commands.h"
+#include "platform/command_line.h"
 #include "platform/stream.h"
 #include "tool.h"
 
@@ -86,4 +88,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace fenx::tool
 
-int main(int argc, char** argv) { return fenx::tool::Run(argc, argv); }
+int main(int argc, char** argv) {
+  // The arguments as UTF-8 on every system (on Windows argv holds the ANSI code page's reading).
+  std::vector<std::string> args = fenx::CommandLineArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  return fenx::tool::Run(static_cast<int>(args.size()), pointers.data());
+}

@@ -2,12 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/desktop/desktop_backend.h"
 #include "platform/system.h"
 #include "viewer/viewer.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
+  const std::vector<std::string> args = fenx::CommandLineArguments(argc, argv);  // UTF-8 on every system
   fenx::SetSystemBackend(fenx::CreateDesktopBackend());
   fenx::EnterExecutableDirectory();
   fenx::RunViewer(args);

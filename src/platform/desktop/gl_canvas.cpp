@@ -2,7 +2,7 @@
 // the pixel rule.
 #include "platform/desktop/gl_canvas.h"
 
-#include <epoxy/gl.h>
+#include "platform/desktop/gl_functions.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -348,7 +348,8 @@ TGlCanvas::~TGlCanvas() = default;
 std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std::function<void()> swap_buffers,
                                              std::shared_ptr<void> context) {
   if (width <= 0 || height <= 0) return nullptr;
-  if (epoxy_gl_version() < 33) return nullptr;
+  const int gl_version = LoadGlFunctions();
+  if (gl_version < 33) return nullptr;
   GLint viewport_limit[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport_limit);
   if (width > viewport_limit[0] || height > viewport_limit[1]) return nullptr;
@@ -359,7 +360,7 @@ std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std:
   impl->swap_buffers = std::move(swap_buffers);
   impl->context = std::move(context);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl->max_texture);
-  impl->program = BuildProgram(epoxy_gl_version() >= 40);
+  impl->program = BuildProgram(gl_version >= 40);
   if (!impl->program) return nullptr;
   impl->canvas_size_location = glGetUniformLocation(impl->program, "uCanvasSize");
   glUseProgram(impl->program);

@@ -1,0 +1,24 @@
+// The command line on Windows: the process's wide-character command line, split by the shell's
+// rules and converted to UTF-8.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/command_line.h"
+#include "platform/win32/wide_text.h"
+
+namespace fenx {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) args.push_back(Utf8FromWide(wide[i]));
+    LocalFree(wide);
+    return args;
+  }
+  // Without the wide command line (out of memory), the C runtime's reading is the best there is.
+  for (int i = 0; i < argc && argv[i]; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+}  // namespace fenx

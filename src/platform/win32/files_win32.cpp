@@ -1,0 +1,131 @@
+// Files and the process on Windows: every path is UTF-8 in the system and goes to the
+// wide-character API as UTF-16, so that names in any script work; '/' and '\' both separate.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+// windows.h names ReplaceFileW "ReplaceFile"; the name here is the system's own function.
+#undef ReplaceFile
+
+#include "platform/files.h"
+#include "platform/path.h"
+#include "platform/win32/wide_text.h"
+
+namespace fenx {
+namespace {
+
+// errno from the last Win32 error, so that callers can name the reason as on other systems.
+void SetErrnoFromLastError() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EACCES;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_NOT_SAME_DEVICE:
+      errno = EXDEV;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+      break;
+  }
+}
+
+// A name that is not valid UTF-8 names no file.
+std::optional<std::wstring> WidePath(const std::string& path) {
+  std::optional<std::wstring> wide = WideFromUtf8(path);
+  if (!wide) errno = ENOENT;
+  return wide;
+}
+
+// True when what the attributes describe is a file on a disk, not a device such as CON, NUL or
+// COM1 that answers to a file name (opening a serial port could block the viewer).
+bool IsDiskFile(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return disk;
+}
+
+}  // namespace
+
+FileType GetFileType(const std::string& path) {
+  if (path.empty()) return FileType::None;
+  const std::optional<std::wstring> wide = WidePath(path);
+  if (!wide) return FileType::None;
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    SetErrnoFromLastError();
+    return FileType::None;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileType::Directory;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) || !IsDiskFile(*wide)) return FileType::None;
+  return FileType::File;
+}
+
+std::FILE* OpenNativeFile(const std::string& path, bool write) {
+  const std::optional<std::wstring> wide = WidePath(path);
+  if (!wide || wide->empty()) return nullptr;
+  return _wfopen(wide->c_str(), write ? L"wb" : L"rb");
+}
+
+std::string ExecutableDirectory() {
+  // The path may be longer than MAX_PATH; a result that fills the buffer may have been cut.
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return "";
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return PathDirectory(Utf8FromWide(buffer));
+    }
+    if (buffer.size() >= 32768) return "";  // the longest path Windows has
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool ChangeCurrentDirectory(const std::string& path) {
+  const std::optional<std::wstring> wide = WidePath(path);
+  if (!wide || wide->empty()) return false;
+  if (SetCurrentDirectoryW(wide->c_str())) return true;
+  SetErrnoFromLastError();
+  return false;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  const std::optional<std::wstring> wide_from = WidePath(from);
+  const std::optional<std::wstring> wide_to = WidePath(to);
+  if (!wide_from || !wide_to) return false;
+  if (MoveFileExW(wide_from->c_str(), wide_to->c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  SetErrnoFromLastError();
+  return false;
+}
+
+bool RemoveFile(const std::string& path) {
+  const std::optional<std::wstring> wide = WidePath(path);
+  if (!wide) return false;
+  if (DeleteFileW(wide->c_str())) return true;
+  SetErrnoFromLastError();
+  return false;
+}
+
+}  // namespace fenx
