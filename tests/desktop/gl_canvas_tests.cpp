@@ -56,9 +56,11 @@ struct Images {
   ImagePtr overlong; // claims 6 cells where the pixmap holds 4
   ImagePtr wide;     // 2100 pixels wide, cells of 20 by 20
   ImagePtr broad;    // cells 2100 pixels wide: a page of their own
+  ImagePtr ramp;     // one row: texel x has red x, green 255 - x, blue x / 2, alpha x
+  ImagePtr values;   // one row: texel x has the value x in every colour channel, opaque
   std::vector<ImagePtr> large;  // enough 256 by 256 images to make the first page grow
   std::vector<ImagePtr> All() const {
-    std::vector<ImagePtr> all{tiles, solid, glyphs, odd, overhang, overlong, wide, broad};
+    std::vector<ImagePtr> all{tiles, solid, glyphs, odd, overhang, overlong, wide, broad, ramp, values};
     all.insert(all.end(), large.begin(), large.end());
     return all;
   }
@@ -74,6 +76,14 @@ Images MakeImages() {
   im.overlong = CellImage(PatternPixmap(10, 6, 21, true), 5, 3, 0, 6);
   im.wide = CellImage(PatternPixmap(2100, 20, 6), 20, 20, 0, 105);
   im.broad = CellImage(PatternPixmap(2100, 8, 20), 2100, 4, 0, 2);
+  PixmapPtr ramp = CreatePixmap(256, 1);
+  PixmapPtr values = CreatePixmap(256, 1);
+  for (uint32_t x = 0; x < 256; ++x) {
+    ramp->WritePixel(x, 0, (x << 24) | (x << 16) | ((255 - x) << 8) | (x / 2));
+    values->WritePixel(x, 0, 0xFF000000u | (x << 16) | (x << 8) | x);
+  }
+  im.ramp = CellImage(ramp, 256, 1, 0, 1);
+  im.values = CellImage(values, 256, 1, 0, 1);
   for (int32_t i = 0; i < 12; ++i) im.large.push_back(CellImage(PatternPixmap(256, 256, 7 + i), 64, 64, 0, 16));
   return im;
 }
@@ -162,6 +172,16 @@ const SceneCase kScenes[] = {
          c.FillRect(450, i * 40.0f, 30, 30, colour);
          ++i;
        }
+     }},
+    {"every texel value times every colour value, every alpha",
+     [](TCanvas& c, const Images& im) {
+       c.Clear({7, 77, 177});
+       for (int32_t v = 0; v < 256; ++v) {
+         const auto u = static_cast<uint8_t>(v);
+         c.DrawFrame(*im.values, 0, 0, static_cast<float>(v), 1, 1, {u, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(v * 7)});
+       }
+       c.DrawFrame(*im.ramp, 0, 300, 0, 1, 100, {});
+       c.DrawFrame(*im.ramp, 0, 300, 110, 1, 100, {201, 99, 255});
      }},
     {"rectangles",
      [](TCanvas& c, const Images& im) {
