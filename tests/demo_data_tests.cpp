@@ -164,7 +164,9 @@ TEST(ObjectSheetTest, NinetySixDistinctSpritesOfOpaqueOrClearPixels) {
     }
     EXPECT_GT(opaque, 40) << "object " << n;
     // The objects the fill table gives no background cover their whole cell.
-    if (BackgroundFillOf(static_cast<uint8_t>(n)) == BackgroundFill::Empty) EXPECT_EQ(opaque, 256) << "object " << n;
+    if (BackgroundFillOf(static_cast<uint8_t>(n)) == BackgroundFill::Empty) {
+      EXPECT_EQ(opaque, 256) << "object " << n;
+    }
     cells.insert(cell);
   }
   EXPECT_EQ(cells.size(), 96u);

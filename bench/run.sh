@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The benchmarks, each figure printed beside its floor measured in the same run, with its goal:
+#   startup   fenxview started with a level, from process start to its first presented frame,
+#             against bare_window (the same window, one cleared frame): at most 1.1 times
+#   peak_mem  the peak resident memory of the same two, until that frame: at most 1.2 times
+#   drawmap   one DrawMap at zoom 1 with every cell filled, against one full-window textured quad,
+#             on the viewer's OpenGL window without the 60 Hz pacing: at most 2 times
+#   idle_cpu  fenxview idle over 10 seconds: under 1 % of one core
+#   render    fenxtool render of the whole demo map, against encoding and writing the same picture
+#             as a PNG alone (bench_png_encode), at zooms 1 and 4: at most 1.2 times
+# and, when Tiled's tmxrasterizer is installed, bench/peer_render.sh's comparison with it.
+#   bench/run.sh [BUILD_DIR]    (default: build; RUNS=N for the number of runs, default 15)
+# The viewer's figures need an X display (./dev bench starts an Xvfb).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=$(cd "${1:-build}" && pwd)
+RUNS=${RUNS:-15}
+BIN=$BUILD/bin
+TOOLS=$BUILD/bench
+DEMO=$BUILD/demo/DEMO.FT1
+TITLE='^FENX TOLMAR Level Viewer v1\.0 - DEMO\.FT1$'
+
+for f in "$TOOLS/bench_runner" "$TOOLS/bench_png_encode" "$BIN/fenxtool" "$DEMO"; do
+  [ -e "$f" ] || { echo "bench: build first ($f is missing)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d)
+VIEWER_PID=
+cleanup() {
+  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# "ok" when value <= goal (or < goal with "strict"), else "MISSED".
+verdict() { awk -v v="$1" -v g="$2" -v strict="${3:-}" 'BEGIN { print ((strict ? v < g : v <= g) ? "ok" : "MISSED") }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'; }
+
+echo "bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $RUNS runs per figure (medians)"
+
+if [ -n "${DISPLAY:-}" ] && [ -x "$TOOLS/bare_window" ] && [ -x "$BIN/fenxview" ]; then
+  read -r floor_ms floor_kb viewer_ms viewer_kb < <("$TOOLS/bench_runner" "$RUNS" --first-frame "$TOOLS/first_frame.so" \
+    -- "$TOOLS/bare_window" -- "$BIN/fenxview" "$DEMO")
+  r=$(ratio "$viewer_ms" "$floor_ms")
+  printf 'startup   fenxview_ms=%.1f floor_ms=%.1f ratio=%s goal<=1.10 %s\n' "$viewer_ms" "$floor_ms" "$r" "$(verdict "$r" 1.10)"
+  r=$(ratio "$viewer_kb" "$floor_kb")
+  printf 'peak_mem  fenxview_kb=%d floor_kb=%d ratio=%s goal<=1.20 %s\n' "$viewer_kb" "$floor_kb" "$r" "$(verdict "$r" 1.20)"
+
+  read -r frame_ms quad_ms < <("$TOOLS/bench_drawmap" "$DEMO" "$BIN/objects.png")
+  r=$(ratio "$frame_ms" "$quad_ms")
+  printf 'drawmap   zoom=1 cells=1200 images=2400 frame_ms=%.2f floor_quad_ms=%.2f ratio=%s goal<=2.00 %s\n' \
+    "$frame_ms" "$quad_ms" "$r" "$(verdict "$r" 2.00)"
+
+  # Idle: the viewer after its first frame, no key pressed; its CPU time (all threads) over 10 s.
+  "$BIN/fenxview" "$DEMO" >/dev/null 2>&1 &
+  VIEWER_PID=$!
+  window=$(timeout 20 xdotool search --sync --name "$TITLE" | head -n 1)
+  sleep 1
+  ticks() { awk '{ print $14 + $15 }' "/proc/$VIEWER_PID/stat"; }
+  t1=$(ticks)
+  sleep 10
+  t2=$(ticks)
+  percent=$(awk -v d="$((t2 - t1))" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", d / hz / 10 * 100 }')
+  printf 'idle_cpu  fenxview_percent=%s (10 s, one core = 100) goal<1.00 %s\n' "$percent" "$(verdict "$percent" 1.00 strict)"
+  xdotool key --window "$window" Escape 2>/dev/null || true
+  wait "$VIEWER_PID" || true
+  VIEWER_PID=
+else
+  echo "startup, peak_mem, drawmap, idle_cpu: skipped (need DISPLAY and the viewer's build)"
+fi
+
+for zoom in 1 4; do
+  "$BIN/fenxtool" render "$DEMO" --zoom "$zoom" -o "$WORK/map.png"
+  "$TOOLS/bench_png_encode" --raw "$WORK/map.png" "$WORK/map.rgba"
+  read -r render_ms _ encode_ms _ < <("$TOOLS/bench_runner" "$RUNS" \
+    -- "$BIN/fenxtool" render "$DEMO" --zoom "$zoom" -o "$WORK/render.png" \
+    -- "$TOOLS/bench_png_encode" "$WORK/map.rgba" $((2048 * zoom)) $((1440 * zoom)) "$WORK/encode.png")
+  r=$(ratio "$render_ms" "$encode_ms")
+  printf 'render    zoom=%d fenxtool_ms=%.1f floor_png_encode_ms=%.1f ratio=%s goal<=1.20 %s\n' \
+    "$zoom" "$render_ms" "$encode_ms" "$r" "$(verdict "$r" 1.20)"
+  rm -f "$WORK/map.rgba"
+done
+
+if [ -x bench/peer_render.sh ]; then
+  bench/peer_render.sh "$BUILD"
+fi
