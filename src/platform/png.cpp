@@ -1,13 +1,12 @@
-// PNG reading and writing with libpng's classic interface. libpng reports errors by longjmp; each
-// call that can fail runs in a small function of its own that holds no C++ object, so a jump never
-// crosses a destructor. Values are read as stored: no gamma or colour-space transform is requested.
+// PNG reading with libpng's classic interface (writing is png_write.cpp's). libpng reports errors
+// by longjmp; each call that can fail runs in a small function of its own that holds no C++ object,
+// so a jump never crosses a destructor. Values are read as stored: no gamma or colour-space transform is requested.
 #include "platform/png.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
-#include <unordered_map>
 
 namespace fenx {
 namespace {
@@ -118,115 +117,6 @@ PixmapPtr ReadPng(const StreamSource& source, std::string* error) {
   }
   stream->Close();
   return DecodePng(bytes.data(), bytes.size(), error);
-}
-
-// --- writing -----------------------------------------------------------------------------------
-
-namespace {
-
-void WriteToVector(png_structp png, png_bytep data, png_size_t count) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + count);
-}
-
-void FlushNothing(png_structp) {}
-
-struct PaletteImage {
-  std::vector<png_color> colours;
-  std::vector<png_byte> alphas;
-  std::vector<uint8_t> indices;  // one byte per pixel
-};
-
-// Builds the palette form when the pixmap has at most 256 distinct RGBA values.
-bool BuildPalette(const TPixmap& pixmap, PaletteImage* out) {
-  std::unordered_map<uint32_t, uint8_t> index_of;
-  const size_t count = static_cast<size_t>(pixmap.Width()) * pixmap.Height();
-  out->indices.resize(count);
-  const uint8_t* p = pixmap.Pixels();
-  uint32_t last_key = 0;
-  uint8_t last_index = 0;
-  bool have_last = false;
-  for (size_t i = 0; i < count; ++i, p += 4) {
-    uint32_t key;
-    std::memcpy(&key, p, 4);
-    if (!have_last || key != last_key) {
-      auto it = index_of.find(key);
-      if (it == index_of.end()) {
-        if (index_of.size() == 256) return false;
-        const auto index = static_cast<uint8_t>(index_of.size());
-        it = index_of.emplace(key, index).first;
-        out->colours.push_back(png_color{p[0], p[1], p[2]});
-        out->alphas.push_back(p[3]);
-      }
-      last_key = key;
-      last_index = it->second;
-      have_last = true;
-    }
-    out->indices[i] = last_index;
-  }
-  // tRNS may stop at the last non-opaque entry.
-  while (!out->alphas.empty() && out->alphas.back() == 255) out->alphas.pop_back();
-  return true;
-}
-
-bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, bool palette,
-                const PaletteImage* pal, png_bytepp rows, int level) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_compression_level(png, level);
-  if (palette) {
-    const int n = static_cast<int>(pal->colours.size());
-    const int depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-    png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, pal->colours.data(), n);
-    if (!pal->alphas.empty())
-      png_set_tRNS(png, info, pal->alphas.data(), static_cast<int>(pal->alphas.size()), nullptr);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    if (depth < 8) png_set_packing(png);
-  } else {
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-  }
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  return true;
-}
-
-}  // namespace
-
-std::vector<uint8_t> EncodePng(const TPixmap& pixmap, PngColour colour, int zlib_level, std::string* error) {
-  std::vector<uint8_t> out;
-  const png_uint_32 width = static_cast<png_uint_32>(pixmap.Width());
-  const png_uint_32 height = static_cast<png_uint_32>(pixmap.Height());
-  if (width == 0 || height == 0) {
-    SetMessage(error, "a picture without pixels cannot be written as PNG");
-    return out;
-  }
-  PaletteImage pal;
-  const bool palette = colour == PngColour::Auto && BuildPalette(pixmap, &pal);
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    rows[y] = palette ? pal.indices.data() + static_cast<size_t>(y) * width
-                      : const_cast<png_bytep>(pixmap.Pixels()) + static_cast<size_t>(y) * width * 4;
-  }
-  ErrorSink sink{};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    if (png) png_destroy_write_struct(&png, nullptr);
-    SetMessage(error, "out of memory");
-    return out;
-  }
-  png_set_write_fn(png, &out, WriteToVector, FlushNothing);
-  const bool ok = WriteImage(png, info, width, height, palette, &pal, rows.data(), zlib_level);
-  png_destroy_write_struct(&png, &info);
-  if (!ok) {
-    SetMessage(error, std::string("PNG encoding failed: ") + sink.message);
-    out.clear();
-  }
-  return out;
 }
 
 }  // namespace fenx

@@ -1,6 +1,7 @@
-// PNG files through libpng: reading any PNG into a pixmap with its values as stored (no gamma or
-// colour-space conversion), and writing a pixmap as 8-bit RGBA, or as an exact palette PNG when it
-// has at most 256 distinct colours. A corrupt or truncated PNG gives null and a message, never a crash.
+// PNG files: reading any PNG (through libpng) into a pixmap with its values as stored (no gamma or
+// colour-space conversion), and writing a pixmap (with zlib, on several threads) as 8-bit RGBA, or
+// as an exact palette PNG of 1, 2, 4 or 8 bits when it has at most 256 distinct colours. A corrupt
+// or truncated PNG gives null and a message, never a crash.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,15 @@ enum class PngColour {
   Auto,  // an exact palette PNG (with transparency) when at most 256 distinct ARGB values, else RGBA
 };
 
-// Encodes the pixmap; an empty vector (and a message) when it has no pixels.
+struct PngWriteOptions {
+  PngColour colour = PngColour::Rgba;
+  int zlib_level = 6;  // 0 (stored) to 9 (smallest); values outside are clamped
+  int threads = 0;     // workers for the colour scan and deflate; 0: one per core (parallel.h)
+};
+
+// Encodes the pixmap; an empty vector (and a message) when it has no pixels or memory runs out.
+// The bytes depend on the pixmap and the colour and level alone, not on the thread count.
+std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& options, std::string* error = nullptr);
 std::vector<uint8_t> EncodePng(const TPixmap& pixmap, PngColour colour = PngColour::Rgba,
                                int zlib_level = 6, std::string* error = nullptr);
 

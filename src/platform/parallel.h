@@ -1,0 +1,21 @@
+// Splitting bulk pixel work (PNG encoding, canvas clearing) over the machine's cores: numbered
+// tasks handed out to a few worker threads, the calling thread being one of them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace fenx {
+
+// Most workers any bulk job uses: past this, memory bandwidth, not cores, limits pixel work.
+inline constexpr int32_t kMaxWorkers = 16;
+
+// The workers a job asks for when it names none: one per core, 1 to kMaxWorkers.
+int32_t DefaultWorkerCount();
+
+// Runs task(0) to task(count - 1), each exactly once, on up to `workers` threads (the caller's
+// included; workers <= 0 means DefaultWorkerCount()); returns when all are done. Tasks must not
+// throw. When a thread cannot be started, the threads already there do the work.
+void RunTasks(int32_t count, int32_t workers, const std::function<void(int32_t task)>& task);
+
+}  // namespace fenx

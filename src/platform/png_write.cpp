@@ -1,0 +1,419 @@
+// PNG writing with zlib alone: the container (signature, IHDR, PLTE, tRNS, IDAT, IEND) is written
+// here, and the image data is deflated in bands of rows on several threads, pigz-style.
+//
+// The pipeline, for a picture of W by H:
+//  1. Palette (PngColour::Auto): the pixmap is scanned in bands for its distinct RGBA values, each
+//     band keeping them in the order they first appear; merged in band order, that is the order of
+//     first appearance in the whole picture. More than 256 falls back to RGBA. The palette takes
+//     the smallest bit depth of 1, 2, 4 or 8 that holds it.
+//  2. Filtering: a palette row equal to the row above is written with the Up filter (all zeros,
+//     which deflate squeezes best), any other palette row unfiltered; an RGBA row takes the filter
+//     with the smallest sum of absolute byte values, as libpng chooses.
+//  3. Deflate: the filtered rows are cut into bands of about kBandBytes. Each band is deflated on
+//     its own (raw deflate, its dictionary primed with the 32 KiB of filtered data before it, so
+//     that no match is lost at a band's start) and ends with a sync flush, except the last, which
+//     ends the stream. Their concatenation, behind a zlib header and before the Adler-32 of all
+//     the data (combined from the bands'), is one zlib stream.
+// The band layout depends on the picture alone, never on the thread count: the same pixmap always
+// gives the same bytes. Memory: the filtered rows of the bands being worked on and the compressed
+// output; no second copy of the picture.
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "platform/parallel.h"
+#include "platform/png.h"
+
+namespace fenx {
+namespace {
+
+constexpr size_t kBandBytes = 256 * 1024;     // filtered bytes deflated in one task
+constexpr size_t kWindowBytes = 32 * 1024;    // deflate's window, primed from the rows before a band
+constexpr int64_t kScanBandPixels = 1 << 20;  // pixels scanned for colours in one task
+constexpr size_t kMaxIdatBytes = 1 << 20;     // IDAT chunk size (any split is valid)
+constexpr int kMaxPaletteColours = 256;
+
+constexpr uint8_t kFilterNone = 0;
+constexpr uint8_t kFilterSub = 1;
+constexpr uint8_t kFilterUp = 2;
+constexpr uint8_t kFilterAverage = 3;
+constexpr uint8_t kFilterPaeth = 4;
+
+inline uint32_t LoadPixel(const uint8_t* p) {
+  uint32_t key;
+  std::memcpy(&key, p, 4);
+  return key;
+}
+
+// --- the palette -------------------------------------------------------------------------------
+
+// At most 256 RGBA values (as loaded by LoadPixel), open addressing over twice as many slots.
+struct ColourTable {
+  static constexpr int kSlots = 512;
+  uint32_t keys[kSlots];
+  int16_t index[kSlots];  // -1: empty slot
+  int count = 0;
+};
+
+void ResetTable(ColourTable& table) {
+  std::fill(std::begin(table.index), std::end(table.index), int16_t{-1});
+  table.count = 0;
+}
+
+inline int Slot(uint32_t key) { return static_cast<int>((key * 2654435761u) >> 23); }  // 9 bits
+
+// The palette index of key, or -1.
+inline int FindColour(const ColourTable& table, uint32_t key) {
+  for (int s = Slot(key);; s = (s + 1) & (ColourTable::kSlots - 1)) {
+    if (table.index[s] < 0) return -1;
+    if (table.keys[s] == key) return table.index[s];
+  }
+}
+
+// Adds a key that is not in the table; false when it already holds 256.
+bool AddColour(ColourTable& table, uint32_t key) {
+  if (table.count == kMaxPaletteColours) return false;
+  int s = Slot(key);
+  while (table.index[s] >= 0) s = (s + 1) & (ColourTable::kSlots - 1);
+  table.keys[s] = key;
+  table.index[s] = static_cast<int16_t>(table.count++);
+  return true;
+}
+
+struct BandColours {
+  std::vector<uint32_t> keys;  // in order of first appearance
+  bool too_many = false;
+};
+
+void CollectColours(const TPixmap& pixmap, int32_t y0, int32_t y1, BandColours* out) {
+  ColourTable table;
+  ResetTable(table);
+  const size_t count = static_cast<size_t>(y1 - y0) * pixmap.Width();
+  const uint8_t* p = pixmap.Pixels() + static_cast<size_t>(y0) * pixmap.Pitch();
+  uint32_t last = LoadPixel(p);
+  AddColour(table, last);
+  out->keys.push_back(last);
+  for (size_t i = 1; i < count; ++i) {
+    const uint32_t key = LoadPixel(p + i * 4);
+    if (key == last) continue;
+    last = key;
+    if (FindColour(table, key) >= 0) continue;
+    if (!AddColour(table, key)) {
+      out->too_many = true;
+      return;
+    }
+    out->keys.push_back(key);
+  }
+}
+
+// The picture's colours in order of first appearance; false when there are more than 256.
+bool BuildPalette(const TPixmap& pixmap, int32_t workers, ColourTable* table, std::vector<uint32_t>* colours) {
+  const int32_t height = pixmap.Height();
+  const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(kScanBandPixels / pixmap.Width(), 1, height));
+  const int32_t bands = (height + band_rows - 1) / band_rows;
+  std::vector<BandColours> found(bands);
+  std::atomic<bool> failed{false};
+  RunTasks(bands, workers, [&](int32_t band) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    try {
+      const int32_t y0 = band * band_rows;
+      CollectColours(pixmap, y0, std::min(height, y0 + band_rows), &found[band]);
+      if (found[band].too_many) failed = true;
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
+  if (failed) return false;
+  ResetTable(*table);
+  for (const BandColours& band : found) {
+    for (uint32_t key : band.keys) {
+      if (FindColour(*table, key) >= 0) continue;
+      if (!AddColour(*table, key)) return false;
+      colours->push_back(key);
+    }
+  }
+  return true;
+}
+
+// --- filtering ---------------------------------------------------------------------------------
+
+struct Layout {
+  const TPixmap* pixmap;
+  bool palette;
+  int depth;                 // bits per palette index; 8 per channel for RGBA
+  size_t row_bytes;          // one filtered row: the filter byte and the packed pixels
+  const ColourTable* table;  // palette only
+};
+
+// One palette row: Up (all zeros) when it repeats the row above, else the packed indices.
+void FilterPaletteRow(const Layout& layout, int32_t y, uint8_t* out) {
+  const TPixmap& pixmap = *layout.pixmap;
+  const uint8_t* row = pixmap.Pixels() + static_cast<size_t>(y) * pixmap.Pitch();
+  if (y > 0 && std::memcmp(row, row - pixmap.Pitch(), pixmap.Pitch()) == 0) {
+    out[0] = kFilterUp;
+    std::memset(out + 1, 0, layout.row_bytes - 1);
+    return;
+  }
+  out[0] = kFilterNone;
+  uint8_t* dst = out + 1;
+  const int depth = layout.depth;
+  const int per_byte = 8 / depth;
+  uint32_t last = LoadPixel(row);
+  int index = FindColour(*layout.table, last);
+  unsigned acc = 0;
+  int filled = 0;
+  for (int32_t x = 0; x < pixmap.Width(); ++x) {
+    const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
+    if (key != last) {
+      last = key;
+      index = FindColour(*layout.table, key);
+    }
+    if (depth == 8) {
+      *dst++ = static_cast<uint8_t>(index);
+      continue;
+    }
+    acc = (acc << depth) | static_cast<unsigned>(index);
+    if (++filled == per_byte) {
+      *dst++ = static_cast<uint8_t>(acc);
+      acc = 0;
+      filled = 0;
+    }
+  }
+  if (filled > 0) *dst = static_cast<uint8_t>(acc << (depth * (per_byte - filled)));
+}
+
+inline uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Filters one RGBA row (n bytes, prior the row above or null for the first) into out (n bytes).
+void ApplyFilter(uint8_t filter, const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out) {
+  constexpr size_t bpp = 4;
+  for (size_t i = 0; i < n; ++i) {
+    const int a = i >= bpp ? row[i - bpp] : 0;
+    const int b = prior ? prior[i] : 0;
+    const int c = prior && i >= bpp ? prior[i - bpp] : 0;
+    int predictor = 0;
+    switch (filter) {
+      case kFilterSub: predictor = a; break;
+      case kFilterUp: predictor = b; break;
+      case kFilterAverage: predictor = (a + b) / 2; break;
+      case kFilterPaeth: predictor = Paeth(a, b, c); break;
+      default: break;
+    }
+    out[i] = static_cast<uint8_t>(row[i] - predictor);
+  }
+}
+
+// Sum of the filtered bytes read as signed values, libpng's measure of how well a filter does.
+uint64_t FilteredCost(const uint8_t* bytes, size_t n) {
+  uint64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+  return sum;
+}
+
+// One RGBA row with the filter that gives the smallest cost; scratch holds row_bytes - 1 bytes.
+void FilterRgbaRow(const Layout& layout, int32_t y, uint8_t* out, uint8_t* scratch) {
+  const TPixmap& pixmap = *layout.pixmap;
+  const size_t n = layout.row_bytes - 1;
+  const uint8_t* row = pixmap.Pixels() + static_cast<size_t>(y) * pixmap.Pitch();
+  const uint8_t* prior = y > 0 ? row - pixmap.Pitch() : nullptr;
+  out[0] = kFilterNone;
+  std::memcpy(out + 1, row, n);
+  uint64_t best = FilteredCost(out + 1, n);
+  for (uint8_t filter = kFilterSub; filter <= kFilterPaeth && best > 0; ++filter) {
+    ApplyFilter(filter, row, prior, n, scratch);
+    const uint64_t cost = FilteredCost(scratch, n);
+    if (cost < best) {
+      best = cost;
+      out[0] = filter;
+      std::memcpy(out + 1, scratch, n);
+    }
+  }
+}
+
+// --- deflate in bands --------------------------------------------------------------------------
+
+struct Band {
+  std::vector<uint8_t> deflated;
+  uint32_t adler = 1;
+  size_t bytes = 0;  // filtered bytes in the band
+  bool ok = false;
+};
+
+// Raw-deflates input; the last band finishes the stream, the others end with a sync flush.
+bool DeflateBand(const uint8_t* dictionary, size_t dictionary_size, const uint8_t* input, size_t size,
+                 int level, bool last, std::vector<uint8_t>* out) {
+  z_stream zs{};
+  if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  bool ok = dictionary_size == 0 ||
+            deflateSetDictionary(&zs, dictionary, static_cast<uInt>(dictionary_size)) == Z_OK;
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  if (ok) {
+    out->resize(deflateBound(&zs, static_cast<uLong>(size)) + 16);
+    zs.next_in = const_cast<Bytef*>(input);
+    zs.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      zs.next_out = out->data() + zs.total_out;
+      zs.avail_out = static_cast<uInt>(out->size() - zs.total_out);
+      const int rc = deflate(&zs, flush);
+      if (rc == Z_STREAM_END || (rc == Z_OK && !last && zs.avail_out > 0)) break;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) {
+        ok = false;
+        break;
+      }
+      out->resize(out->size() * 2);
+    }
+    out->resize(zs.total_out);
+  }
+  deflateEnd(&zs);
+  return ok;
+}
+
+uint32_t Adler(uint32_t adler, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const auto piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    adler = static_cast<uint32_t>(adler32(adler, data, piece));
+    data += piece;
+    size -= piece;
+  }
+  return adler;
+}
+
+void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool last, Band* band) {
+  const size_t context_rows = std::min<size_t>(y0, (kWindowBytes + layout.row_bytes - 1) / layout.row_bytes);
+  const int32_t first = y0 - static_cast<int32_t>(context_rows);
+  std::vector<uint8_t> filtered(static_cast<size_t>(y1 - first) * layout.row_bytes);
+  std::vector<uint8_t> scratch(layout.palette ? 0 : layout.row_bytes);
+  for (int32_t y = first; y < y1; ++y) {
+    uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
+    if (layout.palette) {
+      FilterPaletteRow(layout, y, out);
+    } else {
+      FilterRgbaRow(layout, y, out, scratch.data());
+    }
+  }
+  const size_t context = context_rows * layout.row_bytes;
+  const size_t dictionary = std::min(context, kWindowBytes);
+  const uint8_t* input = filtered.data() + context;
+  band->bytes = filtered.size() - context;
+  band->adler = Adler(1, input, band->bytes);
+  band->ok = DeflateBand(input - dictionary, dictionary, input, band->bytes, level, last, &band->deflated);
+}
+
+// --- the container -----------------------------------------------------------------------------
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+  PutU32(out, static_cast<uint32_t>(size));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) out.insert(out.end(), data, data + size);
+  PutU32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
+}
+
+void SetMessage(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const TPixmap& pixmap, PngColour colour, int zlib_level, std::string* error) {
+  return EncodePng(pixmap, PngWriteOptions{colour, zlib_level, 0}, error);
+}
+
+std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& options, std::string* error) {
+  std::vector<uint8_t> out;
+  const int32_t width = pixmap.Width();
+  const int32_t height = pixmap.Height();
+  if (width <= 0 || height <= 0) {
+    SetMessage(error, "a picture without pixels cannot be written as PNG");
+    return out;
+  }
+  const int level = std::clamp(options.zlib_level, 0, 9);
+  try {
+    ColourTable table;
+    std::vector<uint32_t> colours;
+    const bool palette = options.colour == PngColour::Auto && BuildPalette(pixmap, options.threads, &table, &colours);
+    const int n = static_cast<int>(colours.size());
+    Layout layout{&pixmap, palette, 8, 0, &table};
+    if (palette) {
+      layout.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
+      layout.row_bytes = 1 + (static_cast<size_t>(width) * layout.depth + 7) / 8;
+    } else {
+      layout.row_bytes = 1 + static_cast<size_t>(width) * 4;
+    }
+
+    const int32_t band_rows = static_cast<int32_t>(std::clamp<size_t>(kBandBytes / layout.row_bytes, 1, height));
+    const int32_t band_count = (height + band_rows - 1) / band_rows;
+    std::vector<Band> bands(band_count);
+    RunTasks(band_count, options.threads, [&](int32_t b) {
+      try {
+        const int32_t y0 = b * band_rows;
+        EncodeBand(layout, y0, std::min(height, y0 + band_rows), level, b == band_count - 1, &bands[b]);
+      } catch (const std::bad_alloc&) {
+        bands[b].ok = false;
+      }
+    });
+
+    // The zlib stream: header (32 KiB window; FLEVEL from the level), the bands, the Adler-32.
+    const uint8_t flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const auto cmf = uint8_t{0x78};
+    const auto flg = static_cast<uint8_t>(flevel << 6);
+    std::vector<uint8_t> stream{cmf, static_cast<uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31)};
+    uint32_t adler = 1;
+    for (const Band& band : bands) {
+      if (!band.ok) {
+        SetMessage(error, "PNG encoding failed: out of memory or a compression error");
+        return {};
+      }
+      stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
+      adler = static_cast<uint32_t>(adler32_combine(adler, band.adler, static_cast<z_off_t>(band.bytes)));
+    }
+    PutU32(stream, adler);
+
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.reserve(stream.size() + stream.size() / kMaxIdatBytes * 12 + 3 * 256 + 256 + 64);
+    out.insert(out.end(), kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    PutU32(header, static_cast<uint32_t>(width));
+    PutU32(header, static_cast<uint32_t>(height));
+    const uint8_t colour_type = palette ? 3 : 6;
+    const uint8_t rest[5] = {static_cast<uint8_t>(layout.depth), colour_type, 0, 0, 0};  // deflate, adaptive, no interlace
+    header.insert(header.end(), rest, rest + 5);
+    PutChunk(out, "IHDR", header.data(), header.size());
+    if (palette) {
+      std::vector<uint8_t> plte, trns;
+      for (uint32_t key : colours) {
+        uint8_t rgba[4];
+        std::memcpy(rgba, &key, 4);
+        plte.insert(plte.end(), rgba, rgba + 3);
+        trns.push_back(rgba[3]);
+      }
+      // tRNS may stop at the last entry that is not opaque.
+      while (!trns.empty() && trns.back() == 255) trns.pop_back();
+      PutChunk(out, "PLTE", plte.data(), plte.size());
+      if (!trns.empty()) PutChunk(out, "tRNS", trns.data(), trns.size());
+    }
+    for (size_t pos = 0; pos < stream.size(); pos += kMaxIdatBytes)
+      PutChunk(out, "IDAT", stream.data() + pos, std::min(kMaxIdatBytes, stream.size() - pos));
+    PutChunk(out, "IEND", nullptr, 0);
+  } catch (const std::bad_alloc&) {
+    SetMessage(error, "PNG encoding failed: out of memory");
+    return {};
+  }
+  return out;
+}
+
+}  // namespace fenx
