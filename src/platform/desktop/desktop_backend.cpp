@@ -27,7 +27,16 @@ bool StartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // One close request per click on the close box: the window event alone, no extra SDL_QUIT.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a display SDL falls back on a driver whose windows nobody sees (and so nobody can
+  // close): that is no window at all, unless such a driver was asked for by name (the tests do).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
 }
 
 void RequestContext() {
