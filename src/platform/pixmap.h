@@ -4,13 +4,36 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace fenx {
 
+// Lets a pixmap's bytes be left unset when it is made: a vector resize default-initialises them.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+struct UninitialisedPixels {};
+
 class TPixmap {
  public:
   TPixmap(int32_t width, int32_t height);  // use CreatePixmap, which checks the sizes
+  TPixmap(int32_t width, int32_t height, UninitialisedPixels);
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -34,7 +57,7 @@ class TPixmap {
  private:
   int32_t width_;
   int32_t height_;
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t, DefaultInitAllocator<uint8_t>> pixels_;
 };
 
 using PixmapPtr = std::shared_ptr<TPixmap>;
@@ -45,5 +68,8 @@ inline constexpr int64_t kMaxPixmapBytes = INT32_MAX;
 // A new pixmap with every pixel 0 (transparent black); null when a size is negative, when the byte
 // count exceeds kMaxPixmapBytes, or when the memory cannot be had.
 PixmapPtr CreatePixmap(int64_t width, int64_t height);
+// The same with the pixels left unset, for an owner that writes every pixel before any is read
+// (the software canvas fills its new pixmap first); it saves a pass over a large picture.
+PixmapPtr CreateUninitialisedPixmap(int64_t width, int64_t height);
 
 }  // namespace fenx

@@ -23,11 +23,23 @@ class TSoftwareCanvas : public TCanvas {
   void FillRect(float x, float y, float w, float h, Rgb colour) override;
   void Present() override {}
 
-  const PixmapPtr& Pixels() const { return target_; }
+  const PixmapPtr& Pixels() const {
+    if (black_pending_) FillPendingBlack();
+    return target_;
+  }
 
  private:
+  friend std::shared_ptr<TSoftwareCanvas> CreateSoftwareCanvas(int32_t width, int32_t height);
+  void FillPendingBlack() const;
+  void FillRows(int32_t first_row, int32_t end_row, int32_t first_column, int32_t end_column, Rgb colour);
+
   PixmapPtr target_;
+  // A canvas made by CreateSoftwareCanvas owns a pixmap that nobody else has seen: its opaque black
+  // is written when something first needs it, and never when a Clear comes first and covers it.
+  mutable bool black_pending_ = false;
   std::vector<int32_t> column_texels_;  // per covered column, the byte offset of its texel in a row
+  std::vector<uint32_t> row_pixels_;    // one texel row of a frame, sampled and coloured, as pixmap bytes
+  std::vector<uint8_t> row_drawn_;      // per covered column, whether that texel passes the alpha test
 };
 
 // A canvas over a new pixmap of that size (opaque black); null when the pixmap cannot be had or a
