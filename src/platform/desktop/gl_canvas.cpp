@@ -187,7 +187,8 @@ struct TGlCanvas::Impl {
   Frame frame;      // being drawn
   Frame presented;  // the last frame shown, if complete
   std::vector<uint8_t> staging;  // an image's region on its way to the page
-  uint64_t draw_calls = 0;
+  uint64_t draw_calls = 0;  // those of the frames, not the warm-up's
+  bool warmed_up = false;
 
   ~Impl() {
     for (Page& page : pages) glDeleteTextures(1, &page.texture);
@@ -285,9 +286,10 @@ struct TGlCanvas::Impl {
     bound_page = page;
   }
 
-  // Sends quads [from, to) of `quads` to GL, one draw call per page run.
-  void DrawQuads(const std::vector<Quad>& quads, const std::vector<Run>& runs, size_t from, size_t to) {
-    if (from >= to) return;
+  // Sends quads [from, to) of `quads` to GL, one draw call per page run; returns the calls.
+  int32_t DrawQuads(const std::vector<Quad>& quads, const std::vector<Run>& runs, size_t from, size_t to) {
+    if (from >= to) return 0;
+    int32_t calls = 0;
     glUseProgram(program);
     glBindVertexArray(vertex_array);
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
@@ -304,12 +306,23 @@ struct TGlCanvas::Impl {
       glVertexAttribIPointer(2, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, texel)));
       glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(Quad), at(offsetof(Quad, colour)));
       glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(end - begin));
-      ++draw_calls;
+      ++calls;
     }
+    return calls;
+  }
+
+  // A draw that covers no pixel, in the state of every frame: the driver readies its pipeline
+  // (a software rasteriser compiles the shaders to machine code) while the images load, rather
+  // than in the first frame, which the paced flip may already be waiting for.
+  void WarmUp() {
+    if (warmed_up) return;
+    warmed_up = true;
+    const std::vector<Quad> nothing(1, Quad{{0, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}});
+    DrawQuads(nothing, {Run{0, 0, 1}}, 0, 1);
   }
 
   void Issue() {
-    DrawQuads(frame.quads, frame.runs, frame.issued, frame.quads.size());
+    draw_calls += DrawQuads(frame.quads, frame.runs, frame.issued, frame.quads.size());
     frame.issued = frame.quads.size();
     if (frame.quads.size() > kMaxKeptQuads) {
       // Too long to keep for a redisplay: start over with an empty record.
@@ -330,7 +343,7 @@ struct TGlCanvas::Impl {
     // A change of page ends the previous run; drawing it now keeps the pending batch short.
     if (f.runs.size() > 1 && f.runs[f.runs.size() - 2].end > f.issued) {
       const size_t end = f.runs[f.runs.size() - 2].end;
-      DrawQuads(f.quads, f.runs, f.issued, end);
+      draw_calls += DrawQuads(f.quads, f.runs, f.issued, end);
       f.issued = end;
     }
     if (f.quads.size() > kMaxKeptQuads) Issue();
@@ -445,6 +458,7 @@ void TGlCanvas::PrepareImage(TImage& image) {
     std::erase_if(gl.slots, [](const auto& entry) { return entry.second.expired(); });
   gl.slots[slot.get()] = slot;
   image.canvas_data = slot;
+  gl.WarmUp();
 }
 
 void TGlCanvas::Clear(Rgb colour) {
@@ -498,7 +512,7 @@ bool TGlCanvas::DrawLastFrame() {
   Impl& gl = *impl_;
   if (!gl.presented.cleared || gl.frame.cleared || !gl.frame.quads.empty()) return false;
   gl.ClearBuffer(gl.presented.clear_colour);
-  gl.DrawQuads(gl.presented.quads, gl.presented.runs, 0, gl.presented.quads.size());
+  gl.draw_calls += gl.DrawQuads(gl.presented.quads, gl.presented.runs, 0, gl.presented.quads.size());
   return true;
 }
 
