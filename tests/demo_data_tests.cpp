@@ -26,6 +26,9 @@ class DemoSetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new test::TempDir;
+#ifdef _WIN32
+    return;  // the command is run through a POSIX shell
+#endif
     const std::string command = "'" FENX_BIN_DIR "/fenxtool' demo '" + dir_->path().string() + "' 2>&1";
     status_ = std::system(command.c_str());
   }
@@ -34,6 +37,9 @@ class DemoSetTest : public testing::Test {
     dir_ = nullptr;
   }
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the commands are run through a POSIX shell";
+#endif
     ASSERT_EQ(status_, 0);
     const std::vector<uint8_t> bytes = test::ReadFileBytes(dir_->path() / "DEMO.FT1");
     ASSERT_EQ(bytes.size(), static_cast<size_t>(LevelFileSize));

@@ -168,7 +168,11 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
   };
   const Case cases[] = {
       {"x.ft2", "ft2", ""},
+#ifdef _WIN32
+      {"x.ft2", "FT2", ""},  // Windows' file names ignore letter case
+#else
       {"x.ft2", "FT2", "Error loading BACK0.ft2"},
+#endif
       {"X.Ft3", "Ft3", ""},
       {"LEVEL", "", ""},  // no extension: BACK0. and so on
       {"LEVEL", "FT1", "Error loading BACK0."},

@@ -47,6 +47,9 @@ int Run(int argc, char** argv) {
                    "Numbers are decimal or 0x hex; - stands for standard input or output.",
                    "fenxtool");
   program.require_subcommand(1);
+  // Options are --name and -n on every system: on Windows CLI11 would also take "/name", and
+  // then read a path such as /levels/A.FT1 as an option.
+  program.allow_windows_style_options(false);
   CommandRegistry registry;
   for (AddCommandsFunction add : kCommandGroups) add(program, registry);
 

@@ -13,6 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 struct FilterCase {
+  std::string name;
   std::string text;
   std::string expected;  // with its NULs
 };
@@ -26,13 +27,14 @@ TEST_P(CommonDialogFilterTest, BuildsDescriptionPatternsAndNuls) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommonDialogFilterTest,
     testing::Values(
-        FilterCase{"Fenx Data Files (*.FT1, FT2, FT3):FT1,FT2,FT3",
+        FilterCase{"TheViewersLevelFilter", "Fenx Data Files (*.FT1, FT2, FT3):FT1,FT2,FT3",
                    "Fenx Data Files (*.FT1, FT2, FT3)\0*.FT1;*.FT2;*.FT3\0\0"s},
-        FilterCase{"Levels: FT1, *.FT2, .ft3", "Levels\0*.FT1;*.FT2;*.ft3\0\0"s},
-        FilterCase{"All files:*", "All files\0*.*\0\0"s},
-        FilterCase{"Mixed:FT1,*", "Mixed\0*.*\0\0"s},   // a "*" lists every file
-        FilterCase{"Nothing:", "Nothing\0*.*\0\0"s},     // no extensions: every file
-        FilterCase{":FT1", "*.FT1\0*.FT1\0\0"s}));       // no description: the patterns show
+        FilterCase{"DotsAndSpacesDropped", "Levels: FT1, *.FT2, .ft3", "Levels\0*.FT1;*.FT2;*.ft3\0\0"s},
+        FilterCase{"StarListsEveryFile", "All files:*", "All files\0*.*\0\0"s},
+        FilterCase{"StarAmongOthersListsEveryFile", "Mixed:FT1,*", "Mixed\0*.*\0\0"s},
+        FilterCase{"NoExtensionsListsEveryFile", "Nothing:", "Nothing\0*.*\0\0"s},
+        FilterCase{"NoDescriptionShowsThePatterns", ":FT1", "*.FT1\0*.FT1\0\0"s}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace fenx

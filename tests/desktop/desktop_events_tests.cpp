@@ -15,7 +15,7 @@ namespace {
 class DesktopEventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_setenv("SDL_VIDEODRIVER", FENX_TEST_VIDEO_DRIVER, 0);
     backend_ = std::make_shared<TDesktopBackend>();
     canvas_ = backend_->OpenWindow(64, 48, "fenx events");
     ASSERT_TRUE(canvas_) << SDL_GetError();

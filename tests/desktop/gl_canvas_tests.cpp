@@ -2,6 +2,8 @@
 // batching and its redisplay. Drawn in a window of SDL's offscreen video driver: no X server.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -274,7 +276,7 @@ std::string Describe(uint32_t argb) {
 class GlCanvasTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // ctest sets it too; a hand-run binary needs no X
+    SDL_setenv("SDL_VIDEODRIVER", FENX_TEST_VIDEO_DRIVER, 0);  // ctest sets it too; for a hand-run binary
     backend_ = new TDesktopBackend();
     canvas_ = std::dynamic_pointer_cast<TGlCanvas>(backend_->OpenWindow(kWidth, kHeight, "fenx desktop tests"));
     images_ = new Images(MakeImages());
