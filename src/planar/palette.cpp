@@ -12,8 +12,9 @@ struct TPlanarState {
   std::vector<uint32_t> EgaPalette;
 };
 
+// Per thread: a thread that decodes (the batch renderer's workers) has its own palette and set-up.
 TPlanarState& State() {
-  static TPlanarState state;
+  thread_local TPlanarState state;
   return state;
 }
 

@@ -19,7 +19,8 @@ struct VirtualDrawState {
   FontPtr glyph_widths_font;
 };
 
-VirtualDrawState state;
+// Per thread, like the drawing layer's state it scales for.
+thread_local VirtualDrawState state;
 
 // Every value handed on to the drawing layer is formed in double precision and rounded once.
 float ToSingle(double value) { return static_cast<float>(value); }

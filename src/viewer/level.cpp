@@ -4,9 +4,9 @@
 
 namespace fenx {
 
-LevelGrid LevelWords{};
-LevelGrid BackgroundLayer{};
-LevelGrid ObjectLayer{};
+constinit thread_local LevelGrid LevelWords{};
+constinit thread_local LevelGrid BackgroundLayer{};
+constinit thread_local LevelGrid ObjectLayer{};
 
 void ResetLevelState() {
   LevelWords.fill(0);
