@@ -1,9 +1,28 @@
 // fenxtool render: a level drawn headless, by the viewer's own cell drawing on the software canvas:
 // the whole map at an exact scale, or exactly the 640 by 480 frame fenxview shows for a zoom and a
-// scroll position.
+// scroll position. Many levels at once (batch work) are drawn in parallel, one level per worker
+// thread at a time: the drawing layer, the viewer's state, the level grids and the palette are
+// each thread's own, so every worker is the viewer's one thread for the level it draws.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "commands.h"
 #include "level_input.h"
@@ -16,6 +35,7 @@
 #include "vdraw/virtual_draw.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
+#include "viewer/tmx_export.h"
 #include "viewer/view_state.h"
 
 namespace fenx::tool {
@@ -23,18 +43,27 @@ namespace {
 
 inline constexpr const char* kNoSheet = "none";
 inline constexpr uint32_t kMapClearColor = 0x800080;  // the viewer's clear colour
+inline constexpr int64_t kMaxJobs = 1024;
 
 struct RenderOptions {
-  std::string level;
+  std::vector<std::string> levels;
   std::string output;
   int64_t zoom = 1;
   std::string view;     // "COL,ROW"; empty: the whole map
   bool numbers = false;
   std::string objects;  // empty: objects.png beside the program
+  int64_t jobs = 0;     // 0: one per core
 };
 
 struct ScrollPosition {
   int32_t column, row;
+};
+
+// What every level of one command is drawn with.
+struct RenderSettings {
+  uint8_t zoom = 1;
+  std::optional<ScrollPosition> scroll;
+  bool numbers = false;
 };
 
 // "COL,ROW", each a number as fenxtool takes them; values beyond the map are clamped later, as the
@@ -61,38 +90,53 @@ ImagePtr LoadSheet(const std::string& requested) {
   return sheet;
 }
 
-void RunRender(const RenderOptions& o) {
-  if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
-  const auto zoom = static_cast<uint8_t>(CheckRange(InputName(o.level), "--zoom", o.zoom, 1, 4));
-  std::optional<ScrollPosition> scroll;
-  if (!o.view.empty()) scroll = ParseView(o.view);
+// The sheet loaded once for a batch, as an image of the calling thread's own: the pixels are
+// shared (only read), the canvas marks that drawing writes are not.
+ImagePtr SheetForThisThread(const ImagePtr& sheet) {
+  if (!sheet) return nullptr;
+  auto copy = std::make_shared<TImage>(*sheet);
+  copy->canvas_data.reset();
+  copy->prepared_canvas = 0;
+  return copy;
+}
+
+// One level drawn into PNG bytes on the calling thread, from the start-up state of every module it
+// uses. The sheet comes from loadSheet, called after the level was read (so that a bad level is
+// reported before a bad sheet, as the viewer would).
+template <typename SheetLoader>
+std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettings& settings,
+                                    const std::string& outputName, SheetLoader loadSheet) {
+  if (level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
 
   // The viewer's start-up, without a window: its modules, its level state, its image flags.
+  ResetGraphics();
+  ResetVirtualDrawing();
   InitPlanarGraphics();
   InitVirtualDrawing();
   ResetLevelState();
   ResetViewerState();
-  LevelWords = ReadLevelInput(o.level);
+  LevelWords = ReadLevelInput(level);
   SplitLevelLayers();
   SetAutoImageFlags(0);
   ViewerState& view = Viewer();
-  view.ObjectSheet = LoadSheet(o.objects);
-  const std::string missing = LoadTileSetImages(o.level, view.TileSets);
+  view.ObjectSheet = loadSheet();
+  const std::string missing = LoadTileSetImages(level, view.TileSets);
   if (!missing.empty()) throw ToolError("", missing);
-  view.ShowObjectNumbers = o.numbers;
+  view.ShowObjectNumbers = settings.numbers;
 
-  const int32_t width = scroll ? ScreenWidth : LevelColumns * TileSize * zoom;
-  const int32_t height = scroll ? ScreenHeight : LevelRows * TileSize * zoom;
+  const int32_t zoom = settings.zoom;
+  const int32_t width = settings.scroll ? ScreenWidth : LevelColumns * TileSize * zoom;
+  const int32_t height = settings.scroll ? ScreenHeight : LevelRows * TileSize * zoom;
   std::shared_ptr<TSoftwareCanvas> canvas = CreateSoftwareCanvas(width, height);
-  if (!canvas) throw ToolError(OutputName(o.output), "no memory for a picture of " + std::to_string(width) +
-                                                         " by " + std::to_string(height) + " pixels");
+  if (!canvas) throw ToolError(outputName, "no memory for a picture of " + std::to_string(width) +
+                                               " by " + std::to_string(height) + " pixels");
   UseCanvas(canvas);
   SetPackedClearColor(kMapClearColor);
-  if (scroll) {
+  if (settings.scroll) {
     // Exactly the viewer's frame: its zoom, its clamp, its DrawMap.
-    SetZoom(zoom);
-    view.ScrollColumn = scroll->column;
-    view.ScrollRow = scroll->row;
+    SetZoom(settings.zoom);
+    view.ScrollColumn = settings.scroll->column;
+    view.ScrollRow = settings.scroll->row;
     ClampScroll();
     DrawMap();
   } else {
@@ -103,8 +147,255 @@ void RunRender(const RenderOptions& o) {
   }
 
   std::string error;
-  const std::vector<uint8_t> png = EncodePng(*canvas->Pixels(), PngColour::Auto, 6, &error);
-  if (png.empty()) throw ToolError(OutputName(o.output), "cannot be encoded: " + error);
+  std::vector<uint8_t> png = EncodePng(*canvas->Pixels(), PngColour::Auto, 6, &error);
+  if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + error);
+  return png;
+}
+
+// --- batch work ----------------------------------------------------------------------------------
+
+// Batch work writes NAME_EXT.png for each level into a folder. It is chosen by more than one LEVEL,
+// a LEVEL that is a folder, or an -o that names an existing folder or ends with a path separator;
+// one level file with any other -o is the single render, its output a PNG file (or - for stdout).
+bool IsBatch(const RenderOptions& o) {
+  if (o.levels.size() != 1) return true;
+  if (o.levels[0] != kStdio && GetFileType(o.levels[0]) == FileType::Directory) return true;
+  if (o.output.empty() || o.output == kStdio) return false;
+  const char last = o.output.back();
+  return last == '/' || last == '\\' || GetFileType(o.output) == FileType::Directory;
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A folder's levels are its files named NAME.FT1, NAME.FT2 or NAME.FT3 in any letter case, except
+// the tile files (BACK0 to BACK3 and SOLID0 to SOLID3 with those extensions), which lie beside
+// the levels. Other files are not taken even when they are 23040 bytes long: a level's tile files
+// are found by its extension, so only these extensions make a level set, and a game's folder holds
+// other files that could have that size by chance. Any file named on the command line is a level.
+bool IsLevelFileName(const std::string& name) {
+  const std::string lower = AsciiLower(name);
+  const std::string extension = PathExtension(lower);
+  if (extension != "ft1" && extension != "ft2" && extension != "ft3") return false;
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    if (lower == AsciiLower(TileFileName(slot, extension))) return false;
+  }
+  return true;
+}
+
+// A folder's levels in the order of their names; a ToolError when the folder cannot be read or
+// holds none.
+std::vector<std::string> LevelsInFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().string();
+    if (IsLevelFileName(name) && GetFileType(JoinPath(folder, name)) == FileType::File) names.push_back(name);
+  }
+  if (error) throw ToolError(folder, "cannot be read: " + error.message());
+  if (names.empty()) throw ToolError(folder, "holds no level files (names ending in .FT1, .FT2 or .FT3)");
+  std::sort(names.begin(), names.end());
+  for (std::string& name : names) name = JoinPath(folder, name);
+  return names;
+}
+
+void MakeDirectory(const std::string& directory) {
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) return;
+  if (std::filesystem::exists(directory, error)) throw ToolError(directory, "is not a directory");
+  std::filesystem::create_directories(directory, error);
+  if (error) throw ToolError(directory, "cannot be made: " + error.message());
+}
+
+struct BatchLevel {
+  std::string level;   // as given, or the folder joined with its name
+  std::string output;  // the folder joined with NAME_EXT.png
+  std::string failure; // set before rendering: why it is not rendered
+};
+
+// The levels of the arguments with their outputs. Two levels whose pictures would have the same
+// name (compared without regard to case, as some file systems do) are not both written: the later
+// one fails. Arguments that give no level are reported in `failures`.
+std::vector<BatchLevel> CollectLevels(const RenderOptions& o, std::vector<std::string>& failures) {
+  std::vector<BatchLevel> levels;
+  std::map<std::string, std::string> owner_of_output;  // lower-case picture name -> its level
+  auto add = [&](const std::string& level) {
+    const std::string picture = TmxFileStem(PathFileName(level)) + ".png";
+    BatchLevel entry{level, JoinPath(o.output, picture), ""};
+    const auto [owner, fresh] = owner_of_output.emplace(AsciiLower(picture), level);
+    if (!fresh) {
+      entry.failure = InputName(level) + ": its picture " + picture + " would overwrite that of " + owner->second;
+    }
+    levels.push_back(std::move(entry));
+  };
+  for (const std::string& argument : o.levels) {
+    if (argument == kStdio || GetFileType(argument) != FileType::Directory) {
+      add(argument);
+      continue;
+    }
+    try {
+      for (const std::string& level : LevelsInFolder(argument)) add(level);
+    } catch (const ToolError& error) {
+      failures.push_back(error.what());
+    }
+  }
+  return levels;
+}
+
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// The progress of a batch on standard error, written by the workers under one lock. On a terminal
+// one line is redrawn: "[#####...............] 12/64 LEVEL.FT1"; elsewhere each level gives a line
+// "rendered 12/64: LEVEL.FT1 -> DIR/LEVEL_FT1.png". A failure is its own line in both.
+struct Progress {
+  std::mutex lock;
+  bool terminal = false;
+  size_t total = 0;
+  size_t done = 0;
+  size_t failed = 0;
+  size_t bar_length = 0;  // characters of the bar line now on the terminal
+};
+
+inline constexpr size_t kBarCells = 20;
+inline constexpr size_t kBarLineMax = 79;  // so the line never wraps on a terminal 80 wide
+
+void ClearBar(Progress& p) {
+  if (p.bar_length == 0) return;
+  std::fprintf(stderr, "\r%s\r", std::string(p.bar_length, ' ').c_str());
+  p.bar_length = 0;
+}
+
+void DrawBar(Progress& p, const std::string& level) {
+  const size_t filled = p.total == 0 ? kBarCells : p.done * kBarCells / p.total;
+  std::string line = "[" + std::string(filled, '#') + std::string(kBarCells - filled, '.') + "] " +
+                     std::to_string(p.done) + "/" + std::to_string(p.total) + " ";
+  std::string name = InputName(level);
+  const size_t room = line.size() < kBarLineMax ? kBarLineMax - line.size() : 0;
+  if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
+  line += name;
+  // Spaces over the rest of a longer line before.
+  const size_t length = line.size();
+  if (length < p.bar_length) line += std::string(p.bar_length - length, ' ');
+  std::fprintf(stderr, "\r%s", line.c_str());
+  std::fflush(stderr);
+  p.bar_length = length;
+}
+
+// A failure before any level was rendered, or one level's failure ("" for success).
+void Report(Progress& p, const BatchLevel* level, const std::string& failure) {
+  std::lock_guard<std::mutex> hold(p.lock);
+  if (level) ++p.done;
+  if (!failure.empty()) {
+    ++p.failed;
+    if (p.terminal) ClearBar(p);
+    std::fprintf(stderr, "fenxtool: %s\n", failure.c_str());
+  } else if (!p.terminal) {
+    std::fprintf(stderr, "rendered %zu/%zu: %s -> %s\n", p.done, p.total, InputName(level->level).c_str(),
+                 level->output.c_str());
+  }
+  if (p.terminal && level) DrawBar(p, level->level);
+  std::fflush(stderr);
+}
+
+// Renders and writes one level; its failure, or "". Every failure names the level.
+std::string RenderBatchLevel(const BatchLevel& level, const RenderSettings& settings, const ImagePtr& sheet) {
+  std::string failure;
+  try {
+    const std::vector<uint8_t> png =
+        RenderLevelPng(level.level, settings, level.output, [&] { return SheetForThisThread(sheet); });
+    WriteOutput(level.output, png);
+  } catch (const ToolError& error) {
+    failure = error.what();
+  } catch (const TStreamError& error) {
+    failure = error.what();
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory";
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  // Free this thread's pictures before its next level.
+  ResetViewerState();
+  ResetGraphics();
+  const std::string name = InputName(level.level);
+  if (!failure.empty() && failure.compare(0, name.size() + 2, name + ": ") != 0) failure = name + ": " + failure;
+  return failure;
+}
+
+void RunBatch(const RenderOptions& o, const RenderSettings& settings) {
+  if (o.output == kStdio) {
+    throw ToolError("stdout", "cannot take several pictures; with several levels or a folder, -o names a folder",
+                    kExitUsage);
+  }
+  Progress progress;
+  progress.terminal = StandardErrorIsTerminal();
+  std::vector<std::string> failures;
+  const std::vector<BatchLevel> levels = CollectLevels(o, failures);
+  progress.total = levels.size();
+  for (const std::string& failure : failures) Report(progress, nullptr, failure);
+
+  ImagePtr sheet;
+  if (!levels.empty()) {
+    SetAutoImageFlags(0);
+    sheet = LoadSheet(o.objects);
+    MakeDirectory(o.output);
+  }
+
+  const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+  const size_t workers = std::min<size_t>(o.jobs > 0 ? static_cast<size_t>(o.jobs) : cores, levels.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < levels.size(); i = next++) {
+      const BatchLevel& level = levels[i];
+      Report(progress, &level, level.failure.empty() ? RenderBatchLevel(level, settings, sheet) : level.failure);
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // The system gives fewer threads than asked for: those that started share the work.
+  }
+  if (pool.empty() && workers > 0) work();
+  for (std::thread& thread : pool) thread.join();
+
+  {
+    std::lock_guard<std::mutex> hold(progress.lock);
+    if (progress.terminal && progress.bar_length > 0) std::fprintf(stderr, "\n");
+  }
+  if (progress.failed > 0) {
+    const size_t levels_failed = progress.failed - failures.size();
+    std::string summary = std::to_string(levels_failed) + " of " + std::to_string(levels.size()) + " levels failed";
+    if (!failures.empty()) summary += "; " + std::to_string(failures.size()) + " of the arguments gave no level";
+    throw ToolError("", summary);
+  }
+}
+
+void RunRender(const RenderOptions& o) {
+  const bool batch = IsBatch(o);
+  const std::string first = o.levels.empty() ? std::string(kStdio) : o.levels[0];
+  if (!batch && first == kStdio) {
+    throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
+  }
+  RenderSettings settings;
+  settings.zoom = static_cast<uint8_t>(CheckRange(batch ? "" : InputName(first), "--zoom", o.zoom, 1, 4));
+  if (!o.view.empty()) settings.scroll = ParseView(o.view);
+  settings.numbers = o.numbers;
+  CheckRange(batch ? "" : InputName(first), "--jobs", o.jobs, 0, kMaxJobs);
+  if (batch) {
+    RunBatch(o, settings);
+    return;
+  }
+  const std::vector<uint8_t> png =
+      RenderLevelPng(first, settings, OutputName(o.output), [&] { return LoadSheet(o.objects); });
   WriteOutput(o.output, png);
 }
 
@@ -115,17 +406,30 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
   CLI::App* render = registry.Add(
       program, "render",
       "Draw a level as fenxview draws it, into a PNG: the whole map (2048*Z by 1440*Z pixels), or with "
-      "--view exactly the 640 by 480 frame fenxview shows at that zoom and scroll position.",
+      "--view exactly the 640 by 480 frame fenxview shows at that zoom and scroll position. With several "
+      "levels, a folder of levels, or an -o that is a folder (existing, or ending in /), every level is "
+      "drawn in parallel into that folder as NAME_EXT.png (the file name, dots made underscores); a "
+      "level that fails is reported and the others go on; the exit status is 1 when any failed.",
       [options] { RunRender(*options); });
-  render->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")
+  render
+      ->add_option("LEVEL", options->levels,
+                   "level file (exactly 23040 bytes), its tile files beside it; or a folder: its files "
+                   "named *.FT1, *.FT2, *.FT3 in any case, except the tile files")
       ->required();
-  render->add_option("-o,--output", options->output, "PNG to write, or - for standard output")->required();
+  render->add_option("-o,--output", options->output,
+                     "PNG to write, or - for standard output; in batch work the folder to write into "
+                     "(made when missing)")
+      ->required();
   AddNumberOption(render, "--zoom", options->zoom, "zoom factor 1 to 4, as F5 to F8")->capture_default_str();
   render->add_option("--view", options->view,
                      "COL,ROW: the cell at the window's top-left corner (clamped as the viewer clamps)");
   render->add_flag("--numbers", options->numbers, "write objects as numbers, as TAB does");
   render->add_option("--objects", options->objects,
                      "object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers");
+  AddNumberOption(render, "--jobs", options->jobs,
+                  "levels drawn at once in batch work (default 0: one per core); each holds its picture, "
+                  "about 12*Z*Z MB for the whole map")
+      ->capture_default_str();
 }
 
 }  // namespace fenx::tool
