@@ -41,6 +41,11 @@ class Session:
         self.env = dict(os.environ)
         # GTK without a session bus or accessibility bus, Mesa's software rasteriser.
         self.env.update(GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1")
+        # In the sanitizer build, the leak check at exit would report what libdbus (under SDL) and
+        # Mesa's unloaded drivers keep, which no suppression can name; the viewer's own code is
+        # leak-checked by the unit tests on the scripted backend. Everything else stays checked.
+        asan = self.env.get("ASAN_OPTIONS", "")
+        self.env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
         if not self.env.get("DISPLAY"):
             self._start_xvfb()
         self.renders = {}
