@@ -1,0 +1,350 @@
+// The limits where a header alone can ask for absurd work: a tile header of 255 by 255 by 255, a
+// run-length header of 2 GiB over a few bytes, an archive of 65535 entries pointing anywhere, PNG
+// and PIC headers of huge sizes. Merely large inputs decode as their format says; what no memory
+// can hold, or no data can fill, gives null without allocating. The allocation watch measures it.
+// Inputs found by the fuzz targets are named cases here too.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "allocation_watch.h"
+#include "planar/archive.h"
+#include "planar/planar_decoders.h"
+#include "planar/planar_tiles.h"
+#include "platform/png.h"
+#include "rle/flag_rle_streams.h"
+#include "rle/rle_stream.h"
+#include "test_support.h"
+
+namespace fenx::test {
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutInt(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A stream that takes every byte and keeps only their number: a destination of any size.
+class TCountingSink : public TStream {
+ public:
+  int32_t Eof() override { return 1; }
+  int32_t Pos() override { return static_cast<int32_t>(count_); }
+  int32_t Size() override { return static_cast<int32_t>(count_); }
+  int32_t Seek(int32_t) override { return -1; }
+  int32_t Flush() override { return 0; }
+  int32_t Close() override { return 0; }
+  int32_t Read(uint8_t*, int32_t) override { return 0; }
+  int32_t Write(const uint8_t* buf, int32_t count) override {
+    if (count <= 0 || count_ + count > INT32_MAX) return 0;
+    for (int32_t i = 0; i < count; ++i) nonzero_ += buf[i] != 0;
+    count_ += count;
+    return count;
+  }
+  int64_t count() const { return count_; }
+  int64_t nonzero() const { return nonzero_; }
+
+ private:
+  int64_t count_ = 0;
+  int64_t nonzero_ = 0;
+};
+
+// --- tile files ----------------------------------------------------------------------------------
+
+TEST(TileFileLimits, HeaderOf255By255By255AloneDecodesItsWholeStrip) {
+  // 255 tiles of 2040 by 255 pixels: a strip of 2040 by 65025, 530 MB, from three bytes. The format
+  // says the missing data is black, opaque with opaque = true; the strip is the only large block.
+  uint8_t count = 0, width = 0, height = 0;
+  StartAllocationWatch();
+  const PixmapPtr strip = LoadPlanarTiles(MemoryStream({255, 255, 255}), count, width, height, true);
+  const AllocationFigures figures = AllocationWatch();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->Width(), 2040);
+  EXPECT_EQ(strip->Height(), 65025);
+  EXPECT_EQ(strip->ReadPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(strip->ReadPixel(2039, 65024), 0xFF000000u);
+  const size_t stripBytes = size_t{2040} * 65025 * 4;
+  EXPECT_EQ(figures.largest_bytes, stripBytes);
+  EXPECT_LT(figures.peak_bytes, stripBytes + kMiB);
+}
+
+// --- run-length headers of 2 GiB over a few bytes --------------------------------------------------
+
+TEST(RunLengthHeaderLimits, ByteStreamEndsWhereItsDataEnds) {
+  // A run of 3, then the data's end: 3 bytes, whatever the header says.
+  std::shared_ptr<TRLEStream> in = ReadRLEStream(MemoryStream(Hex("FF FF FF 7F 00 41")));
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->Size(), INT32_MAX);
+  std::vector<uint8_t> buf(kMiB);
+  StartAllocationWatch();
+  EXPECT_EQ(in->Read(buf.data(), static_cast<int32_t>(buf.size())), 3);
+  EXPECT_EQ(AllocationWatch().peak_bytes, 0u);
+  EXPECT_EQ(ToHex({buf.begin(), buf.begin() + 3}), "41 41 41");
+  EXPECT_EQ(in->Eof(), 1);
+}
+
+TEST(RunLengthHeaderLimits, FlagStreamsDeliverZerosUpToTheSizeWithoutHoldingAnything) {
+  // The flag-escaped forms decode on with zeros up to the size: a reader gets what it asks for,
+  // and nothing in the stream grows with the size.
+  struct Case {
+    const char* name;
+    StreamPtr stream;
+  };
+  const Case cases[] = {
+      {"bytes, flag FF", ReadRLEBStream(MemoryStream(Hex("FF FF FF 7F 41")), 0xFF)},
+      {"words, flag FEFE", ReadRLEWStream(MemoryStream(Hex("FF FF FF 7F 41 00")), 0xFEFE)},
+      {"words, flag 0 (zeros are runs of 65536)", ReadRLEWStream(MemoryStream(Hex("FF FF FF 7F 41 00")), 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.stream, nullptr);
+    EXPECT_EQ(c.stream->Size(), INT32_MAX);
+    std::vector<uint8_t> buf(8 * kMiB, 0xAA);
+    StartAllocationWatch();
+    EXPECT_EQ(c.stream->Read(buf.data(), static_cast<int32_t>(buf.size())), static_cast<int32_t>(buf.size()));
+    EXPECT_EQ(AllocationWatch().peak_bytes, 0u);
+    EXPECT_EQ(c.stream->Pos(), static_cast<int32_t>(buf.size()));
+    EXPECT_EQ(buf[0], 0x41);
+    EXPECT_EQ(std::count(buf.begin() + 1, buf.end(), 0), static_cast<ptrdiff_t>(buf.size() - 1));
+    EXPECT_EQ(c.stream->Eof(), 0);
+  }
+}
+
+TEST(RunLengthHeaderLimits, NegativeSizesAreEmpty) {
+  const std::vector<uint8_t> bytes = Hex("00 00 00 80 41 42");
+  uint8_t b = 0;
+  EXPECT_EQ(ReadRLEStream(MemoryStream(bytes))->Read(&b, 1), 0);
+  EXPECT_EQ(ReadRLEBStream(MemoryStream(bytes), 0xFF)->Read(&b, 1), 0);
+  EXPECT_EQ(ReadRLEWStream(MemoryStream(bytes), 0xFEFE)->Read(&b, 1), 0);
+  auto dest = std::make_shared<TMemoryStream>();
+  EXPECT_EQ(ExpandRLEWFile(MemoryStream(bytes), dest, 0xFEFE), kExpandOk);
+  EXPECT_TRUE(dest->Bytes().empty());
+}
+
+TEST(RunLengthHeaderLimits, ExpansionWithAZeroFlagEndsWithTheSource) {
+  auto dest = std::make_shared<TMemoryStream>();
+  EXPECT_EQ(ExpandRLEWFile(MemoryStream(Hex("FF FF FF 7F 34 12")), dest, 0), kExpandOk);
+  EXPECT_EQ(ToHex(dest->Bytes()), "34 12");
+}
+
+TEST(RunLengthHeaderLimits, ExpansionFillsZerosUpToTheTotalAsItGoes) {
+  // 16 MiB promised over one word: the words are written as they come, none of them held.
+  auto sink = std::make_shared<TCountingSink>();
+  std::vector<uint8_t> source;
+  PutInt(source, 16 * kMiB);
+  PutWord(source, 0x1234);
+  StartAllocationWatch();
+  EXPECT_EQ(ExpandRLEWFile(MemoryStream(source), sink, 0xFEFE), kExpandOk);
+  EXPECT_LT(AllocationWatch().peak_bytes, 64u * 1024);
+  EXPECT_EQ(sink->count(), int64_t{16} * kMiB);
+  EXPECT_EQ(sink->nonzero(), 2);
+}
+
+// --- archives ------------------------------------------------------------------------------------
+
+std::vector<uint8_t> ArchiveHeader(uint16_t images, uint16_t sprites) {
+  std::vector<uint8_t> out(48, 0);
+  out[44] = static_cast<uint8_t>(images);
+  out[45] = static_cast<uint8_t>(images >> 8);
+  out[46] = static_cast<uint8_t>(sprites);
+  out[47] = static_cast<uint8_t>(sprites >> 8);
+  return out;
+}
+
+TEST(ArchiveLimits, DirectoryOf65535ImagesAnd65535SpritesOverTheHeaderAlone) {
+  // The cut directory reads as zero entries, all of them, and that is all it costs.
+  StartAllocationWatch();
+  const std::shared_ptr<TPicsStructure> pics = ReadPicsStructure(MemoryStream(ArchiveHeader(65535, 65535)));
+  ASSERT_NE(pics, nullptr);
+  EXPECT_LT(AllocationWatch().peak_bytes, 16 * kMiB);
+  ASSERT_EQ(pics->Images.size(), 65535u);
+  ASSERT_EQ(pics->Sprites.size(), 65535u);
+  EXPECT_EQ(pics->Images.back().Width, 0);
+  EXPECT_EQ(pics->Images.back().Name, std::string(8, '\0'));
+  EXPECT_EQ(pics->Sprites.back().Name, std::string(12, '\0'));
+}
+
+TEST(ArchiveLimits, EntriesPointingBeyondTheEndGiveNullWithoutAllocating) {
+  // Sizes that a pixmap can hold (up to 2 GB) but data that is not there: null, found out before
+  // the pixmap is made.
+  const StreamPtr stream = MemoryStream(std::vector<uint8_t>(4096, 0x5A));
+  struct Case {
+    const char* name;
+    TImageEntry entry;
+    int32_t base;
+    int32_t stride;
+    int32_t cgaBase;
+  };
+  const Case cases[] = {
+      {"524280 by 1000 far out", {65535, 1000, 0x7FFFFF00, ""}, 0, 0, 0},
+      {"plane 1 beyond the end", {65535, 1000, 0, ""}, 0, 8192, 8192},
+      {"a base past the end", {1000, 1000, 0, ""}, 1 << 30, 16, 1 << 30},
+      {"a negative position", {65535, 1000, -8192, ""}, 4096, 0, 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAllocationWatch();
+    EXPECT_EQ(DecodeArchiveImage(stream, c.entry, c.base, c.stride), nullptr);
+    EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+    StartAllocationWatch();
+    EXPECT_EQ(DecodeArchiveCgaImage(stream, c.entry, c.cgaBase), nullptr);
+    EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+  }
+}
+
+TEST(ArchiveLimits, EveryEntryOfA65535EntryArchivePointingAnywhere) {
+  // Each entry its own size and a position beyond the data: decoding all of them is quick and
+  // allocates nothing large. Entries inside the data still decode.
+  std::vector<uint8_t> file = ArchiveHeader(65535, 0);
+  for (uint32_t i = 0; i < 65535; ++i) {
+    PutWord(file, static_cast<uint16_t>(1 + (i * 7919u) % 65535));
+    PutWord(file, static_cast<uint16_t>(1 + (i * 104729u) % 4000));
+    PutInt(file, i == 0 ? 0 : 0x100000u + i * 4099u);  // entry 0 at the data, all others beyond it
+    for (int k = 0; k < 8; ++k) file.push_back(0);
+  }
+  const StreamPtr stream = MemoryStream(file);
+  const std::shared_ptr<TPicsStructure> pics = ReadPicsStructure(stream);
+  ASSERT_NE(pics, nullptr);
+  ASSERT_EQ(pics->Images.size(), 65535u);
+  pics->Images[0].Width = 4;
+  pics->Images[0].Height = 4;
+  int decoded = 0;
+  StartAllocationWatch();
+  for (const TImageEntry& entry : pics->Images) {
+    decoded += DecodeArchiveImage(stream, entry, 0, 16) != nullptr;
+    decoded += DecodeArchiveCgaImage(stream, entry, 0) != nullptr;
+  }
+  EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+  EXPECT_EQ(decoded, 2);
+}
+
+TEST(ArchiveLimits, EntriesLargerThanAnyPixmapAreRefused) {
+  const StreamPtr stream = MemoryStream(std::vector<uint8_t>(64, 1));
+  const TImageEntry entry{65535, 65535, 0, ""};
+  StartAllocationWatch();
+  EXPECT_EQ(DecodeArchiveImage(stream, entry, 0, 0), nullptr);
+  EXPECT_EQ(DecodeArchiveCgaImage(stream, entry, 0), nullptr);
+  EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+}
+
+// --- PIC files and the plane-block decoders --------------------------------------------------------
+
+TEST(PicLimits, HeaderOfTwoGigabytesOverNoPlanesIsNullWithoutAllocating) {
+  // 524280 by 1023 pixels (2.1 GB) fit a pixmap, but planes 1 to 3 lie beyond the 8-byte file.
+  std::vector<uint8_t> pic = {'P', 'I', 'C', 0};
+  PutWord(pic, 65535);
+  PutWord(pic, 1023);
+  StartAllocationWatch();
+  EXPECT_EQ(LoadPicFile(MemoryStream(pic)), nullptr);
+  EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+  pic[6] = pic[7] = 0xFF;  // 65535 rows: no pixmap can hold it
+  StartAllocationWatch();
+  EXPECT_EQ(LoadPicFile(MemoryStream(pic)), nullptr);
+  EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+}
+
+TEST(PlanarLimits, PlaneDistancePast64BitsIsRefused) {
+  // Found by the planar_decoders fuzz target: DecodePlanarPicture with INT32_MAX by INT32_MAX made
+  // the plane distance (2^31 - 1)^2, and 3 times that overflowed 64 bits.
+  const StreamPtr stream = MemoryStream(Hex("53 16 5E 01"));
+  for (uint8_t flags : {0, 1, 7}) {
+    EXPECT_EQ(DecodePlanarPicture(stream, flags, INT32_MAX, INT32_MAX, -1), nullptr);
+    EXPECT_EQ(DecodePlanarPicture(stream, flags, INT32_MAX, INT32_MAX, INT32_MAX), nullptr);
+    EXPECT_EQ(DecodePlanarBlocks(stream, flags, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX), nullptr);
+  }
+}
+
+TEST(PlanarLimits, SizesNoPixmapCanHoldAreRefusedBeforeReading) {
+  const StreamPtr stream = MemoryStream(std::vector<uint8_t>(64, 0xFF));
+  StartAllocationWatch();
+  EXPECT_EQ(DecodePlanarTiles(stream, 1, INT32_MAX, INT32_MAX, -1), nullptr);
+  EXPECT_EQ(DecodePlanarScreen(stream, 1 << 20, 1 << 10), nullptr);
+  EXPECT_EQ(DecodeCgaPicture(stream, 1, INT32_MAX, 2, -1), nullptr);
+  EXPECT_EQ(DecodeCgaScreen(stream, 1 << 20, 1 << 11), nullptr);
+  EXPECT_EQ(stream->Pos(), 0);
+  EXPECT_EQ(DecodeRLEPlanarScreen(stream, 1 << 20, 1 << 10), nullptr);  // reads the 4-byte header only
+  EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+}
+
+// --- PNG -----------------------------------------------------------------------------------------
+
+void PutChunk(std::vector<uint8_t>& out, const char* kind, const std::vector<uint8_t>& body) {
+  const auto length = static_cast<uint32_t>(body.size());
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(length >> shift));
+  std::vector<uint8_t> typed(kind, kind + 4);
+  typed.insert(typed.end(), body.begin(), body.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  const uLong crc = crc32(0, typed.data(), static_cast<uInt>(typed.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
+}
+
+// A PNG with the given header and, as image data, `raw` compressed (the scanlines with their filter
+// bytes, or fewer bytes than the header needs).
+std::vector<uint8_t> Png(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour, const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>(v >> shift));
+  header.insert(header.end(), {depth, colour, 0, 0, 0});
+  PutChunk(out, "IHDR", header);
+  uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> idat(packed);
+  EXPECT_EQ(compress2(idat.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+  idat.resize(packed);
+  PutChunk(out, "IDAT", idat);
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
+TEST(PngLimits, HeadersBeyondThePixmapOrTheSideLimitAreRefused) {
+  for (uint32_t side : {kMaxPngSide, kMaxPngSide + 1, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(side);
+    const std::vector<uint8_t> png = Png(side, side, 8, 6, std::vector<uint8_t>(64, 0));
+    std::string error;
+    StartAllocationWatch();
+    EXPECT_EQ(DecodePng(png.data(), png.size(), &error), nullptr);
+    EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(PngLimits, HeaderOfTwoGigabytesOverAFewBytesIsNullWithoutAllocating) {
+  // 23170 by 23170 RGBA fits a pixmap (just under 2^31 bytes), but no deflate data of a few dozen
+  // bytes can inflate to the 2 GB of scanlines it needs.
+  const std::vector<uint8_t> png = Png(23170, 23170, 8, 6, std::vector<uint8_t>(1000, 0));
+  std::string error;
+  StartAllocationWatch();
+  EXPECT_EQ(DecodePng(png.data(), png.size(), &error), nullptr);
+  EXPECT_LT(AllocationWatch().largest_bytes, kMiB);
+  EXPECT_NE(error.find("23170"), std::string::npos) << error;
+}
+
+TEST(PngLimits, LargePicturesWithTheirDataStillDecode) {
+  // 4096 by 4096 one-bit grey: 2 MB of scanlines compressed to a few KB, a 64 MB pixmap. Deflate's
+  // best ratio leaves room for this; only pictures no data could fill are refused.
+  const uint32_t side = 4096;
+  std::vector<uint8_t> raw;
+  for (uint32_t y = 0; y < side; ++y) {
+    raw.push_back(0);
+    for (uint32_t x = 0; x < side / 8; ++x) raw.push_back(y == side - 1 && x == side / 8 - 1 ? 0x01 : 0x00);
+  }
+  const std::vector<uint8_t> png = Png(side, side, 1, 0, raw);
+  ASSERT_LT(png.size(), 16u * 1024);
+  std::string error;
+  const PixmapPtr pixmap = DecodePng(png.data(), png.size(), &error);
+  ASSERT_NE(pixmap, nullptr) << error;
+  EXPECT_EQ(pixmap->Width(), 4096);
+  EXPECT_EQ(pixmap->ReadPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(pixmap->ReadPixel(4095, 4095), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace fenx::test

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The viewer writes nothing: fenxview runs on a level in a read-only folder under strace, is driven
+# through its keys (scrolling, zoom, object numbers, the letter check and its message box), and ends
+# with ESC. Every open the process and its threads made is checked: none may ask for writing
+# (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, creat).
+#
+#   viewer_writes_nothing.sh FENXVIEW FENXTOOL
+#
+# Uses DISPLAY when it is set (./dev test provides one), else starts its own Xvfb. Needs strace,
+# xdotool and Xvfb; exits 77 (skipped) when one is missing. As root the read-only folder does not
+# stop writes by itself (root ignores the permission bits), which is why the system calls are the
+# proof and not the folder's contents.
+#
+# Opens for writing that the viewer does not make itself are named here and allowed, each for a
+# reason: the GPU device nodes under /dev/dri, which Mesa opens read-write to talk to the driver
+# (no file is written), and /dev/null and /dev/tty, which are not files. Mesa's shader cache would
+# be written under the home folder; it is turned off for the run (MESA_SHADER_CACHE_DISABLE), since
+# it is the graphics driver's cache and not the viewer's.
+set -euo pipefail
+
+FENXVIEW=$1
+FENXTOOL=$2
+for tool in strace xdotool Xvfb; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=
+VIEWER_PID=
+cleanup() {
+  [ -n "$VIEWER_PID" ] && kill "$VIEWER_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  chmod -R u+w "$WORK" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 141 190); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    if kill -0 "$XVFB_PID" 2>/dev/null; then export DISPLAY=:$n; break; fi
+    XVFB_PID=
+  done
+  [ -n "${DISPLAY:-}" ] || { echo "cannot start Xvfb"; exit 1; }
+fi
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
+
+# The opens for writing in a trace.
+write_opens() { grep -E '(open|openat|openat2)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC)|creat\(' "$1" || true; }
+
+# The level set, made by fenxtool, in a folder that is then made read-only. Making it under strace
+# shows first that the check sees writes when there are some.
+strace -f -qq -e trace=open,openat,openat2,creat -o "$WORK/control" "$FENXTOOL" demo "$WORK/control-levels" >/dev/null
+if ! write_opens "$WORK/control" | grep -q 'control-levels/'; then
+  echo "the trace of fenxtool demo shows no open for writing: the check cannot see writes"
+  exit 1
+fi
+LEVELS=$WORK/levels
+"$FENXTOOL" demo "$LEVELS" >/dev/null
+chmod a-w "$LEVELS"/* "$LEVELS"
+LEVEL=$LEVELS/DEMO.FT1
+[ -f "$LEVEL" ] || { echo "fenxtool demo made no DEMO.FT1"; exit 1; }
+
+TRACE=$WORK/trace
+strace -f -qq -e trace=open,openat,openat2,creat -o "$TRACE" "$FENXVIEW" "$LEVEL" &
+VIEWER_PID=$!
+WINDOW=$(timeout 30 xdotool search --sync --name '^FENX TOLMAR Level Viewer v1\.0 - DEMO\.FT1$' | head -n 1) || true
+if [ -z "$WINDOW" ]; then
+  echo "the viewer's window did not appear"
+  exit 1
+fi
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+press() { xdotool key --window "$WINDOW" "$@" 2>/dev/null || true; sleep 0.3; }
+hold() { xdotool keydown --window "$WINDOW" "$1" 2>/dev/null || true; sleep 0.4; xdotool keyup --window "$WINDOW" "$1" 2>/dev/null || true; sleep 0.2; }
+hold Right
+hold Down
+press F6
+press F8
+press Tab
+press F5
+press F1
+# The letter check's message box: a window of its own with the same title, which takes keys only
+# when it has the focus.
+BOX=
+for _ in $(seq 30); do
+  BOX=$(xdotool search --name '^FENX TOLMAR Level Viewer v1\.0 - DEMO\.FT1$' 2>/dev/null | grep -vx "$WINDOW" | head -n 1) || true
+  [ -n "$BOX" ] && break
+  sleep 0.2
+done
+if [ -z "$BOX" ]; then
+  echo "the letter check showed no message box"
+  exit 1
+fi
+xdotool windowfocus --sync "$BOX" 2>/dev/null || true
+xdotool key Return 2>/dev/null || true
+sleep 0.5
+xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+press Escape
+for _ in $(seq 100); do kill -0 "$VIEWER_PID" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$VIEWER_PID" 2>/dev/null; then
+  echo "the viewer did not end on ESC"
+  exit 1
+fi
+wait "$VIEWER_PID" || { echo "the viewer ended with status $?"; exit 1; }
+VIEWER_PID=
+
+opens=$(grep -cE '(open|openat|openat2|creat)\(' "$TRACE" || true)
+writes=$(write_opens "$TRACE")
+unexplained=$(printf '%s\n' "$writes" | grep -vE '"/dev/dri/|"/dev/null"|"/dev/tty"' | grep . || true)
+level_opens=$(grep -c "\"$LEVELS/" "$TRACE" || true)
+echo "$opens opens traced, $level_opens of them in the level folder"
+if [ -n "$writes" ]; then
+  echo "allowed opens for writing (not files the viewer writes):"
+  printf '%s\n' "$writes" | grep -E '"/dev/dri/|"/dev/null"|"/dev/tty"' | sed 's/^/  /' || true
+fi
+if [ "$level_opens" -lt 9 ]; then
+  echo "the trace does not show the level and its eight tile files being read"
+  exit 1
+fi
+if [ -n "$unexplained" ]; then
+  echo "opens for writing:"
+  printf '%s\n' "$unexplained" | sed 's/^/  /'
+  exit 1
+fi
+echo "no file opened for writing"
