@@ -30,6 +30,10 @@ bool SeekTo(TStream& stream, int64_t pos) {
   return stream.Seek(static_cast<int32_t>(pos)) == pos;
 }
 
+bool BlockBeyondEnd(TStream& stream, int64_t pos, int64_t n) {
+  return n > 0 && pos != stream.Pos() && pos > stream.Size();
+}
+
 void ReadBlock(TStream& stream, std::vector<uint8_t>& buf, int64_t n) {
   buf.resize(static_cast<size_t>(n));
   stream.ReadFully(buf.data(), static_cast<int32_t>(n));

@@ -64,6 +64,12 @@ inline uint64_t GroupLanes(uint8_t opaque, uint8_t p0, uint8_t p1, uint8_t p2, u
 // wherever no jump is needed. False when pos does not fit a stream position or the stream refuses.
 bool SeekTo(TStream& stream, int64_t pos);
 
+// True when reading n bytes (n > 0) at pos must fail: pos is not where the stream stands and lies
+// past the end of its data, where a seekable stream's read raises the read error and a sequential
+// stream refuses the seek. Checked before a pixmap is allocated, so that a header pointing anywhere
+// costs no memory.
+bool BlockBeyondEnd(TStream& stream, int64_t pos, int64_t n);
+
 // n bytes from the stream into buf (n <= INT32_MAX), under the stream's end-of-data rule.
 void ReadBlock(TStream& stream, std::vector<uint8_t>& buf, int64_t n);
 

@@ -17,6 +17,9 @@ bool ValidSize(int32_t width, int32_t rows) { return width >= 0 && rows >= 0; }
 // the positions it gives are refused.
 PixmapPtr DecodeBlocksFrom(TStream& stream, uint8_t flags, int32_t width, int32_t rows, int32_t start,
                            int64_t planeSize) {
+  // Such a distance puts plane 1 past every 32-bit position; refused here, before 3 * planeSize
+  // (up to 3 * (2^31 - 1)^2 for DecodePlanarPicture) could overflow 64 bits.
+  if (planeSize > INT32_MAX) return nullptr;
   const int64_t first = start == -1 ? int64_t{stream.Pos()} : start;
   const int64_t plane0 = first + ((flags & PlanarFlags::MaskPresent) ? planeSize : 0);
   return DecodeBlocksAt(stream, flags, width, rows, first,
@@ -45,12 +48,13 @@ PixmapPtr DecodeBlocksAt(TStream& stream, uint8_t flags, int32_t width, int32_t 
                          const std::array<int64_t, 4>& planePos) {
   const bool hasMask = flags & PlanarFlags::MaskPresent;
   if (!ValidSize(width, rows)) return nullptr;
+  const int64_t n = int64_t{width} * rows;
   for (int64_t pos : planePos)
-    if (pos < 0 || pos > INT32_MAX) return nullptr;
+    if (pos < 0 || pos > INT32_MAX || BlockBeyondEnd(stream, pos, n)) return nullptr;
+  if (hasMask && BlockBeyondEnd(stream, maskPos, n)) return nullptr;
   PixmapPtr pixmap = CreatePixmap(int64_t{width} * 8, rows);
   if (!pixmap) return nullptr;
 
-  const int64_t n = int64_t{width} * rows;
   std::vector<uint8_t> mask;
   if (hasMask) {
     if (!SeekTo(stream, maskPos)) return nullptr;
@@ -68,11 +72,12 @@ PixmapPtr DecodeBlocksAt(TStream& stream, uint8_t flags, int32_t width, int32_t 
 
 PixmapPtr DecodeCgaAt(TStream& stream, uint8_t flags, int32_t width, int32_t rows, std::optional<int64_t> position) {
   if (!ValidSize(width, rows)) return nullptr;
+  const int64_t n = int64_t{width} * rows;
+  if (position && (*position < 0 || *position > INT32_MAX || BlockBeyondEnd(stream, *position, n))) return nullptr;
   PixmapPtr pixmap = CreatePixmap(int64_t{width} * 4, rows);
   if (!pixmap) return nullptr;
   if (position && !SeekTo(stream, *position)) return nullptr;
 
-  const int64_t n = int64_t{width} * rows;
   const bool hasMask = flags & PlanarFlags::MaskPresent;
   const bool force = flags & PlanarFlags::ForceOpaque;
   const bool inverted = flags & PlanarFlags::MaskInverted;
