@@ -36,12 +36,14 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
   src->pos += count;
 }
 
-// Reads the header and sets up the transforms to 8-bit RGBA. False on a libpng error.
-bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+// Reads the header and sets up the transforms to 8-bit RGBA; stored_bits is the bits per pixel of
+// the file's own scanlines. False on a libpng error.
+bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, uint32_t* stored_bits) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   int depth = 0, colour = 0;
   png_get_IHDR(png, info, width, height, &depth, &colour, nullptr, nullptr, nullptr);
+  *stored_bits = static_cast<uint32_t>(depth) * png_get_channels(png, info);
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -58,6 +60,16 @@ bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
   png_read_image(png, rows);
   png_read_end(png, nullptr);
   return true;
+}
+
+// Deflate gives at most 1032 bytes for one byte of its data, so a file of `size` bytes carries at
+// most about 1032 * size bytes of scanlines. A header that needs more belongs to a file that is cut
+// short or corrupt, on which libpng fails once the pixmap is made; such a file is refused first, so
+// that a damaged file of a few bytes never costs gigabytes. (Filter bytes are left out of the need.)
+bool DataCanHold(size_t size, png_uint_32 width, png_uint_32 height, uint32_t stored_bits) {
+  constexpr uint64_t kMostInflatedPerByte = 1032;
+  const uint64_t needed = uint64_t{width} * height * stored_bits / 8;  // width, height <= kMaxPngSide
+  return needed <= kMostInflatedPerByte * size + 1024;
 }
 
 void SetMessage(std::string* error, const std::string& text) {
@@ -84,9 +96,13 @@ PixmapPtr DecodePng(const uint8_t* data, size_t size, std::string* error) {
 
   PixmapPtr pixmap;
   png_uint_32 width = 0, height = 0;
-  if (info && ReadHeader(png, info, &width, &height)) {
-    pixmap = CreatePixmap(width, height);
-    if (!pixmap) {
+  uint32_t stored_bits = 0;
+  if (info && ReadHeader(png, info, &width, &height, &stored_bits)) {
+    const bool can_hold = DataCanHold(size, width, height, stored_bits);
+    if (can_hold) pixmap = CreatePixmap(width, height);
+    if (!can_hold) {
+      std::snprintf(sink.message, sizeof sink.message, "%ux%u pixels cannot come from %zu bytes", width, height, size);
+    } else if (!pixmap) {
       std::snprintf(sink.message, sizeof sink.message, "%ux%u pixels is too large", width, height);
     } else {
       std::vector<png_bytep> rows(height);
