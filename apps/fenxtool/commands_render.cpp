@@ -64,6 +64,9 @@ struct RenderSettings {
   uint8_t zoom = 1;
   std::optional<ScrollPosition> scroll;
   bool numbers = false;
+  // Threads that encode one picture; 0: one per core. Batch work encodes each picture on its own
+  // worker, as the workers already keep every core busy.
+  int encode_threads = 0;
 };
 
 // "COL,ROW", each a number as fenxtool takes them; values beyond the map are clamped later, as the
@@ -147,7 +150,11 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   }
 
   std::string error;
-  std::vector<uint8_t> png = EncodePng(*canvas->Pixels(), PngColour::Auto, 6, &error);
+  PngWriteOptions encoding;
+  encoding.colour = PngColour::Auto;
+  encoding.zlib_level = 6;
+  encoding.threads = settings.encode_threads;
+  std::vector<uint8_t> png = EncodePng(*canvas->Pixels(), encoding, &error);
   if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + error);
   return png;
 }
@@ -330,7 +337,7 @@ std::string RenderBatchLevel(const BatchLevel& level, const RenderSettings& sett
   return failure;
 }
 
-void RunBatch(const RenderOptions& o, const RenderSettings& settings) {
+void RunBatch(const RenderOptions& o, RenderSettings settings) {
   if (o.output == kStdio) {
     throw ToolError("stdout", "cannot take several pictures; with several levels or a folder, -o names a folder",
                     kExitUsage);
@@ -349,6 +356,7 @@ void RunBatch(const RenderOptions& o, const RenderSettings& settings) {
     MakeDirectory(o.output);
   }
 
+  settings.encode_threads = 1;
   const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
   const size_t workers = std::min<size_t>(o.jobs > 0 ? static_cast<size_t>(o.jobs) : cores, levels.size());
   std::atomic<size_t> next{0};

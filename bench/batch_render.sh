@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Batch rendering of 64 levels (variants of the demo level, each its rows rotated by a different
+# count, beside the demo's tile files): one `fenxtool render FOLDER -o OUT` process against one
+# `fenxtool render LEVEL -o OUT.png` process per level, run one after the other; and the batch on
+# one worker (--jobs 1), which separates the gain of the threads from that of starting one process.
+# Median wall time of RUNS runs each (default 3), runs interleaved.
+#   bench/batch_render.sh [BUILD_DIR]      (default: build; ZOOM=Z renders at another zoom)
+# One line:
+#   batch_render levels=64 zoom=1 cores=... batch_ms=... one_process_each_ms=... speedup=...x batch_jobs1_ms=... thread_speedup=...x
+# Goal: near-linear in the cores (speedup close to the cores, at most 64 / ceil(64 / cores)).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+RUNS=${RUNS:-3}
+ZOOM=${ZOOM:-1}
+LEVELS=64
+FENXTOOL=$BUILD/bin/fenxtool
+[ -x "$FENXTOOL" ] || { echo "batch_render: build first ($FENXTOOL)" >&2; exit 1; }
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$FENXTOOL" demo "$WORK/demo" >/dev/null
+mkdir "$WORK/set"
+cp "$WORK"/demo/BACK?.FT1 "$WORK"/demo/SOLID?.FT1 "$WORK/set/"
+ROW_BYTES=256  # 128 words of 2 bytes
+for i in $(seq 1 "$LEVELS"); do
+  offset=$(((i % 90) * ROW_BYTES))
+  name=$(printf 'LEVEL%02d.FT1' "$i")
+  { tail -c +$((offset + 1)) "$WORK/demo/DEMO.FT1"; head -c "$offset" "$WORK/demo/DEMO.FT1"; } >"$WORK/set/$name"
+done
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+fail() { echo "batch_render: $1 failed:" >&2; cat "$WORK/stderr.txt" >&2; exit 1; }
+
+batch() {  # ARGS...: one process for the whole folder
+  rm -rf "$WORK/out"
+  "$FENXTOOL" render "$WORK/set" -o "$WORK/out" --zoom "$ZOOM" "$@" 2>"$WORK/stderr.txt" || fail "the batch"
+}
+one_process_each() {
+  rm -rf "$WORK/out"
+  mkdir "$WORK/out"
+  for level in "$WORK"/set/LEVEL*.FT1; do
+    "$FENXTOOL" render "$level" -o "$WORK/out/$(basename "$level" .FT1)_FT1.png" --zoom "$ZOOM" \
+      2>"$WORK/stderr.txt" || fail "$level"
+  done
+}
+time_ms() {  # COMMAND...: prints its wall time in milliseconds
+  local start
+  start=$(now_ms)
+  "$@"
+  echo $(($(now_ms) - start))
+}
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+
+: >"$WORK/batch.txt"
+: >"$WORK/each.txt"
+: >"$WORK/jobs1.txt"
+for _ in $(seq "$RUNS"); do
+  time_ms batch >>"$WORK/batch.txt"
+  time_ms one_process_each >>"$WORK/each.txt"
+  time_ms batch --jobs 1 >>"$WORK/jobs1.txt"
+done
+count=$(find "$WORK/out" -name '*.png' | wc -l)
+[ "$count" -eq "$LEVELS" ] || { echo "batch_render: $count pictures, not $LEVELS" >&2; exit 1; }
+
+batch_ms=$(median <"$WORK/batch.txt")
+each_ms=$(median <"$WORK/each.txt")
+jobs1_ms=$(median <"$WORK/jobs1.txt")
+awk -v n="$LEVELS" -v z="$ZOOM" -v c="$(nproc)" -v b="$batch_ms" -v e="$each_ms" -v j="$jobs1_ms" 'BEGIN {
+  if (b < 1) b = 1
+  printf "batch_render levels=%d zoom=%d cores=%d batch_ms=%d one_process_each_ms=%d speedup=%.1fx batch_jobs1_ms=%d thread_speedup=%.1fx\n",
+    n, z, c, b, e, e / b, j, j / b }'
