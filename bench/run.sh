@@ -6,8 +6,9 @@
 #   drawmap   one DrawMap at zoom 1 with every cell filled, against one full-window textured quad,
 #             on the viewer's OpenGL window without the 60 Hz pacing: at most 2 times
 #   idle_cpu  fenxview idle over 10 seconds: under 1 % of one core
-#   render    fenxtool render of the whole demo map, against encoding and writing the same picture
-#             as a PNG alone (bench_png_encode), at zooms 1 and 4: at most 1.2 times
+#   render    fenxtool render of the whole demo map, against a process that only encodes and writes
+#             the same picture as a PNG (bench_png_encode, its input's loading taken off), at
+#             zooms 1 and 4: at most 1.2 times
 # and, when Tiled's tmxrasterizer is installed, bench/peer_render.sh's comparison with it.
 #   bench/run.sh [BUILD_DIR]    (default: build; RUNS=N for the number of runs, default 15)
 # The viewer's figures need an X display (./dev bench starts an Xvfb).
@@ -72,7 +73,7 @@ fi
 for zoom in 1 4; do
   "$BIN/fenxtool" render "$DEMO" --zoom "$zoom" -o "$WORK/map.png"
   "$TOOLS/bench_png_encode" --raw "$WORK/map.png" "$WORK/map.rgba"
-  read -r render_ms _ encode_ms _ < <("$TOOLS/bench_runner" "$RUNS" \
+  read -r render_ms _ encode_ms _ < <("$TOOLS/bench_runner" "$RUNS" --less-input \
     -- "$BIN/fenxtool" render "$DEMO" --zoom "$zoom" -o "$WORK/render.png" \
     -- "$TOOLS/bench_png_encode" "$WORK/map.rgba" $((2048 * zoom)) $((1440 * zoom)) "$WORK/encode.png")
   r=$(ratio "$render_ms" "$encode_ms")

@@ -1,10 +1,12 @@
 // bench_runner: runs two commands in turn, RUNS times each after one warm-up run of each, and
 // prints the medians "A_MS A_KB B_MS B_KB" (milliseconds with three decimals, kilobytes).
-//   bench_runner RUNS [--first-frame MODULE] -- A ARGS... -- B ARGS...
-// Without --first-frame: the wall time of the whole process and its peak resident memory. With it:
-// the time from the start of the process to its first presented frame and the peak memory until
-// then, as the LD_PRELOAD module reports them (first_frame.c). Interleaving the two commands puts a
-// slow spell of the machine on both.
+//   bench_runner RUNS [--first-frame MODULE | --less-input] -- A ARGS... -- B ARGS...
+// Without an option: the wall time of the whole process and its peak resident memory. With
+// --first-frame: the time from the start of the process to its first presented frame and the peak
+// memory until then, as the LD_PRELOAD module reports them (first_frame.c). With --less-input: B's
+// wall time less the milliseconds B prints on standard output, the time it spent getting its input
+// (a floor that must start from a picture in memory, as the measured program has it). Interleaving
+// the two commands puts a slow spell of the machine on both.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -36,7 +38,7 @@ int64_t MonotonicNs() {
 }
 
 bool RunOnce(const std::vector<std::string>& command, const std::string& module, const std::string& report,
-             Sample& sample) {
+             bool less_input, Sample& sample) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
   const int64_t t0 = MonotonicNs();
@@ -53,7 +55,11 @@ bool RunOnce(const std::vector<std::string>& command, const std::string& module,
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (less_input) {
+    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return false;
@@ -63,6 +69,13 @@ bool RunOnce(const std::vector<std::string>& command, const std::string& module,
   if (wait4(pid, &status, 0, &usage) < 0) return false;
   const int64_t t1 = MonotonicNs();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (less_input) {
+    std::ifstream in(report);
+    double input_ms = 0;
+    if (!(in >> input_ms)) return false;
+    sample = {(t1 - t0) / 1e6 - input_ms, usage.ru_maxrss};
+    return true;
+  }
   if (module.empty()) {
     sample = {(t1 - t0) / 1e6, usage.ru_maxrss};
     return true;
@@ -84,15 +97,19 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: bench_runner RUNS [--first-frame MODULE] -- A ARGS... -- B ARGS...\n");
+    std::fprintf(stderr, "usage: bench_runner RUNS [--first-frame MODULE | --less-input] -- A ARGS... -- B ARGS...\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
   int i = 2;
   std::string module;
+  bool less_input = false;
   if (std::strcmp(argv[i], "--first-frame") == 0) {
     module = argv[i + 1];
     i += 2;
+  } else if (std::strcmp(argv[i], "--less-input") == 0) {
+    less_input = true;
+    ++i;
   }
   std::vector<std::vector<std::string>> commands;
   for (; i < argc; ++i) {
@@ -111,7 +128,7 @@ int main(int argc, char** argv) {
   for (int run = -1; run < runs; ++run) {  // run -1 warms the caches and is not counted
     for (int c = 0; c < 2; ++c) {
       Sample s{};
-      if (!RunOnce(commands[c], module, report, s)) {
+      if (!RunOnce(commands[c], module, report, less_input && c == 1, s)) {
         std::fprintf(stderr, "bench_runner: %s failed\n", commands[c][0].c_str());
         return 1;
       }
