@@ -9,7 +9,8 @@
 #   render    fenxtool render of the whole demo map, against a process that only encodes and writes
 #             the same picture as a PNG (bench_png_encode, its input's loading taken off), at
 #             zooms 1 and 4: at most 1.2 times
-# and, when Tiled's tmxrasterizer is installed, bench/peer_render.sh's comparison with it.
+# and then the other scripts of bench/: peer_render.sh (against Tiled's tmxrasterizer, when it is
+# installed) and batch_render.sh (many levels in one process against one process each).
 #   bench/run.sh [BUILD_DIR]    (default: build; RUNS=N for the number of runs, default 15)
 # The viewer's figures need an X display (./dev bench starts an Xvfb).
 set -euo pipefail
@@ -82,6 +83,9 @@ for zoom in 1 4; do
   rm -f "$WORK/map.rgba"
 done
 
-if [ -x bench/peer_render.sh ]; then
-  bench/peer_render.sh "$BUILD"
-fi
+# The other benchmark scripts of bench/, each printing its own lines.
+for script in bench/peer_render.sh bench/batch_render.sh; do
+  if [ -x "$script" ]; then
+    "$script" "$BUILD"
+  fi
+done
