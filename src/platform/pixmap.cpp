@@ -3,13 +3,17 @@
 
 #include <new>
 
+#include "platform/memory.h"
+
 namespace fenx {
 
 TPixmap::TPixmap(int32_t width, int32_t height)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0) {}
 
 TPixmap::TPixmap(int32_t width, int32_t height, UninitialisedPixels)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {}
+    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+  AdviseLargeBuffer(pixels_.data(), pixels_.size());  // nothing has touched its pages yet
+}
 
 namespace {
 

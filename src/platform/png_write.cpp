@@ -32,7 +32,7 @@ namespace {
 
 constexpr size_t kBandBytes = 256 * 1024;     // filtered bytes deflated in one task
 constexpr size_t kWindowBytes = 32 * 1024;    // deflate's window, primed from the rows before a band
-constexpr int64_t kScanBandPixels = 1 << 20;  // pixels scanned for colours in one task
+constexpr int64_t kScanBandPixels = 1 << 18;  // pixels scanned for colours in one task
 constexpr size_t kMaxIdatBytes = 1 << 20;     // IDAT chunk size (any split is valid)
 constexpr int kMaxPaletteColours = 256;
 

@@ -1,13 +1,15 @@
 // The software canvas: image frames and rectangles drawn into a pixmap under the pixel rule.
 //
 // Drawing a frame, each covered row takes one texel row (pixel_rule.h's TexelAt); at a scale
-// above 1 several consecutive rows take the same one. So each texel row is sampled and coloured
-// once, into row_pixels_, and written to every row that takes it: with one copy when all its
-// texels pass the alpha test (an opaque frame), else pixel by pixel where they pass. Every pixel
-// gets the value the rule gives it; only the work is shared.
+// above 1 several consecutive rows take the same one. So each texel row is coloured and tested
+// once per texel, spread over the covered columns (each column's texel from TexelAt), and written
+// to every row that takes it: with one copy when all its columns pass the alpha test (an opaque
+// frame), else pixel by pixel where they pass. Every pixel gets the value the rule gives it; only
+// the work is shared.
 #include "platform/software_canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/parallel.h"
@@ -24,9 +26,15 @@ inline uint32_t OpaquePixel(uint8_t r, uint8_t g, uint8_t b) {
   return pixel;
 }
 
+// The alpha byte of a pixel loaded as four bytes: all of it, and its top bit, which is set exactly
+// when the alpha test passes.
+constexpr uint32_t kAlphaBits = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+constexpr uint32_t kAlphaHalfBit = std::endian::native == std::endian::little ? 0x80000000u : 0x00000080u;
+static_assert(kAlphaThreshold == 128, "the alpha test is the top bit of the alpha byte");
+
 // Clears of at least this many pixels are split over the cores (a whole map at zoom 4 is 47
 // million); a window-sized one is not worth starting threads for.
-constexpr int64_t kParallelFillPixels = int64_t{1} << 22;
+constexpr int64_t kParallelFillPixels = int64_t{1} << 20;
 constexpr int32_t kFillBandRows = 64;
 
 }  // namespace
@@ -97,31 +105,76 @@ void TSoftwareCanvas::DrawFrame(const TImage& image, int32_t frame, float x, flo
 
   const int32_t width = across.Size();
   column_texels_.resize(width);
+  for (int32_t px = across.begin; px < across.end; ++px)
+    column_texels_[px - across.begin] = TexelAt(px, x, inverse_x, cw);
+  // Columns that take consecutive texels (scale 1, or any scale whose columns happen to do so)
+  // can be written straight from the sampled texels.
+  const int32_t first_texel = column_texels_[0];
+  bool consecutive = first_texel + width <= cw;
+  for (int32_t i = 0; consecutive && i < width; ++i) consecutive = column_texels_[i] == first_texel + i;
+
+  texel_pixels_.resize(cw);
+  texel_drawn_.resize(cw);
   row_pixels_.resize(width);
   row_drawn_.resize(width);
-  for (int32_t px = across.begin; px < across.end; ++px)
-    column_texels_[px - across.begin] = (fx + TexelAt(px, x, inverse_x, cw)) * 4;
-
   const bool white = colour == Rgb{};
   const int32_t* columns = column_texels_.data();
-  uint32_t* row_pixels = row_pixels_.data();
-  uint8_t* row_drawn = row_drawn_.data();
-  int32_t sampled_row = -1;  // the texel row in row_pixels_
-  int32_t drawn = 0;         // how many of its texels pass the alpha test
+  uint32_t* texel_pixels = texel_pixels_.data();
+  uint8_t* texel_drawn = texel_drawn_.data();
+  const uint32_t* row_pixels = row_pixels_.data();
+  const uint8_t* row_drawn = row_drawn_.data();
+  int32_t sampled_row = -1;  // the texel row in row_pixels
+  int32_t drawn = 0;         // how many of the covered columns pass the alpha test
   for (int32_t py = down.begin; py < down.end; ++py) {
     const int32_t texel_row = TexelAt(py, y, inverse_y, ch);
     if (texel_row != sampled_row) {
       sampled_row = texel_row;
-      drawn = 0;
-      const uint8_t* src_row = source.Pixels() + static_cast<size_t>(fy + texel_row) * source.Pitch();
-      for (int32_t i = 0; i < width; ++i) {
-        const uint8_t* t = src_row + columns[i];
-        const bool passes = TexelDrawn(t[3]);
-        row_drawn[i] = passes;
-        drawn += passes;
-        row_pixels[i] = white ? OpaquePixel(t[0], t[1], t[2])
-                              : OpaquePixel(ModulateChannel(t[0], colour.r), ModulateChannel(t[1], colour.g),
-                                            ModulateChannel(t[2], colour.b));
+      // The frame's texel row, coloured and tested once per texel.
+      const uint8_t* src = source.Pixels() + static_cast<size_t>(fy + texel_row) * source.Pitch() + static_cast<size_t>(fx) * 4;
+      // Whether all, none or some of the row's texels pass the alpha test: from the AND and the
+      // OR of the texels' top alpha bits, so that the flags are worked out only for a mixed row.
+      uint32_t all = ~0u, any = 0;
+      if (white) {
+        for (int32_t t = 0; t < cw; ++t) {
+          uint32_t texel;
+          std::memcpy(&texel, src + static_cast<size_t>(t) * 4, 4);
+          all &= texel;
+          any |= texel;
+          texel_pixels[t] = texel | kAlphaBits;
+        }
+      } else {
+        for (int32_t t = 0; t < cw; ++t) {
+          const uint8_t* texel = src + static_cast<size_t>(t) * 4;
+          const uint32_t alpha = TexelDrawn(texel[3]) ? kAlphaHalfBit : 0;
+          all &= alpha;
+          any |= alpha;
+          texel_pixels[t] = OpaquePixel(ModulateChannel(texel[0], colour.r), ModulateChannel(texel[1], colour.g),
+                                        ModulateChannel(texel[2], colour.b));
+        }
+      }
+      const bool all_drawn = (all & kAlphaHalfBit) != 0;
+      const bool none_drawn = (any & kAlphaHalfBit) == 0;
+      const bool mixed = !all_drawn && !none_drawn;
+      if (mixed) {
+        for (int32_t t = 0; t < cw; ++t) texel_drawn[t] = TexelDrawn(src[static_cast<size_t>(t) * 4 + 3]);
+      }
+      // Then spread over the covered columns.
+      if (consecutive) {
+        row_pixels = texel_pixels + first_texel;
+        row_drawn = texel_drawn + first_texel;
+      } else {
+        uint32_t* pixels = row_pixels_.data();
+        for (int32_t i = 0; i < width; ++i) pixels[i] = texel_pixels[columns[i]];
+        row_pixels = pixels;
+        if (mixed) {
+          uint8_t* flags = row_drawn_.data();
+          for (int32_t i = 0; i < width; ++i) flags[i] = texel_drawn[columns[i]];
+          row_drawn = flags;
+        }
+      }
+      drawn = all_drawn ? width : 0;
+      if (mixed) {
+        for (int32_t i = 0; i < width; ++i) drawn += row_drawn[i];
       }
     }
     if (drawn == 0) continue;

@@ -37,9 +37,12 @@ class TSoftwareCanvas : public TCanvas {
   // A canvas made by CreateSoftwareCanvas owns a pixmap that nobody else has seen: its opaque black
   // is written when something first needs it, and never when a Clear comes first and covers it.
   mutable bool black_pending_ = false;
-  std::vector<int32_t> column_texels_;  // per covered column, the byte offset of its texel in a row
-  std::vector<uint32_t> row_pixels_;    // one texel row of a frame, sampled and coloured, as pixmap bytes
-  std::vector<uint8_t> row_drawn_;      // per covered column, whether that texel passes the alpha test
+  // Scratch of DrawFrame, kept to spare allocations: pixels as their four bytes in memory.
+  std::vector<int32_t> column_texels_;  // per covered column, its texel column in the frame
+  std::vector<uint32_t> texel_pixels_;  // one texel row of the frame, coloured, opaque
+  std::vector<uint8_t> texel_drawn_;    // per texel of that row, whether it passes the alpha test
+  std::vector<uint32_t> row_pixels_;    // that row spread over the covered columns
+  std::vector<uint8_t> row_drawn_;
 };
 
 // A canvas over a new pixmap of that size (opaque black); null when the pixmap cannot be had or a

@@ -1,0 +1,239 @@
+// The PNG writer: every layout it picks (palettes of 1, 2, 4 and 8 bits with and without
+// transparency, RGBA past 256 colours) decodes back through libpng to the very same pixels; the
+// container is checked on its own too (chunk order and CRCs, one zlib stream inflating to the
+// filtered rows); pictures large enough for many deflate bands give the same bytes on any number
+// of threads.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+
+namespace fenx {
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+struct PngChunk {
+  std::string type;
+  std::vector<uint8_t> data;
+};
+
+// The chunks of a PNG, each CRC checked; fails the test on a bad signature, length or CRC.
+std::vector<PngChunk> ChunksOf(const std::vector<uint8_t>& png) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<PngChunk> chunks;
+  if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0) {
+    ADD_FAILURE() << "no PNG signature";
+    return chunks;
+  }
+  size_t pos = 8;
+  while (pos + 12 <= png.size()) {
+    const uint32_t length = ReadU32(&png[pos]);
+    if (length > png.size() - pos - 12) {
+      ADD_FAILURE() << "chunk length " << length << " runs past the end";
+      return chunks;
+    }
+    const uint8_t* type = &png[pos + 4];
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, type, length + 4));
+    PngChunk chunk{std::string(reinterpret_cast<const char*>(type), 4), std::vector<uint8_t>(type + 4, type + 4 + length)};
+    EXPECT_EQ(ReadU32(type + 4 + length), crc) << "CRC of " << chunk.type;
+    chunks.push_back(std::move(chunk));
+    pos += 12 + length;
+  }
+  EXPECT_EQ(pos, png.size()) << "bytes after the last chunk";
+  return chunks;
+}
+
+std::vector<std::string> TypesOf(const std::vector<PngChunk>& chunks) {
+  std::vector<std::string> types;
+  for (const PngChunk& c : chunks)
+    if (types.empty() || types.back() != c.type) types.push_back(c.type);  // runs of IDAT as one
+  return types;
+}
+
+// The IDAT chunks joined and inflated: the filtered rows; fails unless they form one complete zlib
+// stream (its Adler-32 checked by zlib) with nothing after it.
+std::vector<uint8_t> InflatedImageData(const std::vector<PngChunk>& chunks, size_t expected_size) {
+  std::vector<uint8_t> stream;
+  for (const PngChunk& c : chunks)
+    if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
+  std::vector<uint8_t> out(expected_size + 1);
+  z_stream zs{};
+  EXPECT_EQ(inflateInit(&zs), Z_OK);
+  zs.next_in = stream.data();
+  zs.avail_in = static_cast<uInt>(stream.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(zs.avail_in, 0u) << "bytes after the zlib stream";
+  out.resize(zs.total_out);
+  inflateEnd(&zs);
+  return out;
+}
+
+// A picture of w by h whose pixel (x, y) is colours[(x * 7 + y * 3 + (x * y) / 5) % n]: every
+// colour appears, rows differ, and neighbours differ, so packing and filters are exercised.
+PixmapPtr PictureOf(int w, int h, const std::vector<uint32_t>& colours) {
+  PixmapPtr p = CreatePixmap(w, h);
+  const size_t n = colours.size();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->WritePixel(x, y, colours[(x * 7 + y * 3 + (x * y) / 5) % n]);
+  return p;
+}
+
+// n distinct ARGB values; with_alpha makes every third one partly or wholly transparent.
+std::vector<uint32_t> Colours(int n, bool with_alpha) {
+  std::vector<uint32_t> colours;
+  for (int i = 0; i < n; ++i) {
+    uint32_t alpha = 0xFF;
+    if (with_alpha && i % 3 == 1) alpha = static_cast<uint32_t>((i * 37) % 255);
+    colours.push_back(alpha << 24 | static_cast<uint32_t>(i * 0x010307 + 0x102030) % 0x1000000);
+  }
+  return colours;
+}
+
+bool SamePixels(const TPixmap& a, const TPixmap& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::memcmp(a.Pixels(), b.Pixels(), static_cast<size_t>(a.Pitch()) * a.Height()) == 0;
+}
+
+struct LayoutCase {
+  int colours;
+  bool with_alpha;
+  int width, height;
+  int depth;        // expected bit depth
+  int colour_type;  // 3 palette, 6 RGBA
+};
+
+TEST(PngWriteTest, EachLayoutDecodesBackToTheSamePixels) {
+  const LayoutCase cases[] = {
+      {1, false, 9, 4, 1, 3},     // one colour: 1 bit
+      {2, true, 13, 5, 1, 3},     // 1 bit, a row of 13 ends inside a byte
+      {3, false, 7, 6, 2, 3},     // 2 bits
+      {4, true, 11, 3, 2, 3},
+      {5, false, 5, 9, 4, 3},     // 4 bits
+      {16, true, 17, 17, 4, 3},
+      {17, false, 33, 20, 8, 3},  // 8 bits (the demo map's count)
+      {256, true, 64, 40, 8, 3},  // a full palette
+      {257, false, 64, 40, 8, 6}, // one more: RGBA
+      {300, true, 31, 23, 8, 6},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.colours << " colours, " << c.width << " by " << c.height);
+    const PixmapPtr picture = PictureOf(c.width, c.height, Colours(c.colours, c.with_alpha));
+    std::string error;
+    const std::vector<uint8_t> png = EncodePng(*picture, PngColour::Auto, 6, &error);
+    ASSERT_FALSE(png.empty()) << error;
+
+    const std::vector<PngChunk> chunks = ChunksOf(png);
+    ASSERT_FALSE(chunks.empty());
+    ASSERT_EQ(chunks[0].type, "IHDR");
+    ASSERT_EQ(chunks[0].data.size(), 13u);
+    EXPECT_EQ(ReadU32(&chunks[0].data[0]), static_cast<uint32_t>(c.width));
+    EXPECT_EQ(ReadU32(&chunks[0].data[4]), static_cast<uint32_t>(c.height));
+    EXPECT_EQ(chunks[0].data[8], c.depth);
+    EXPECT_EQ(chunks[0].data[9], c.colour_type);
+    std::vector<std::string> expected_types = {"IHDR", "IDAT", "IEND"};
+    if (c.colour_type == 3) {
+      expected_types.insert(expected_types.begin() + 1, "PLTE");
+      if (c.with_alpha) expected_types.insert(expected_types.begin() + 2, "tRNS");
+    }
+    EXPECT_EQ(TypesOf(chunks), expected_types);
+    if (c.colour_type == 3) {
+      EXPECT_EQ(chunks[1].data.size(), static_cast<size_t>(c.colours) * 3);  // PLTE
+    }
+
+    const size_t row_bytes = 1 + (static_cast<size_t>(c.width) * (c.colour_type == 3 ? c.depth : 32) + 7) / 8;
+    EXPECT_EQ(InflatedImageData(chunks, row_bytes * c.height).size(), row_bytes * c.height);
+
+    const PixmapPtr decoded = DecodePng(png.data(), png.size(), &error);
+    ASSERT_NE(decoded, nullptr) << error;
+    EXPECT_TRUE(SamePixels(*decoded, *picture));
+
+    // Asked for RGBA, the same picture is written as RGBA and decodes the same.
+    const std::vector<uint8_t> rgba = EncodePng(*picture, PngColour::Rgba);
+    EXPECT_EQ(ChunksOf(rgba)[0].data[9], 6);
+    const PixmapPtr decoded_rgba = DecodePng(rgba.data(), rgba.size());
+    ASSERT_NE(decoded_rgba, nullptr);
+    EXPECT_TRUE(SamePixels(*decoded_rgba, *picture));
+  }
+}
+
+// The palette keeps the order in which colours first appear; tRNS stops at the last entry that
+// is not opaque.
+TEST(PngWriteTest, PaletteInOrderOfFirstAppearanceAndShortTransparency) {
+  PixmapPtr picture = CreatePixmap(4, 2);
+  const uint32_t row0[4] = {0xFF112233, 0x80445566, 0xFF112233, 0xFF778899};
+  const uint32_t row1[4] = {0xFFAABBCC, 0xFF778899, 0x80445566, 0xFF112233};
+  for (int x = 0; x < 4; ++x) {
+    picture->WritePixel(x, 0, row0[x]);
+    picture->WritePixel(x, 1, row1[x]);
+  }
+  const std::vector<PngChunk> chunks = ChunksOf(EncodePng(*picture, PngColour::Auto));
+  ASSERT_EQ(TypesOf(chunks), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
+  EXPECT_EQ(chunks[1].data, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(chunks[2].data, (std::vector<uint8_t>{0xFF, 0x80}));
+}
+
+// Several megabytes of filtered rows: cut into many deflate bands, primed and flushed, and put
+// together into one stream. Rows repeat in runs (as a scaled map's do) and change between runs.
+PixmapPtr TallPicture(int w, int h, int colours) {
+  const std::vector<uint32_t> palette = Colours(colours, true);
+  PixmapPtr p = CreatePixmap(w, h);
+  for (int y = 0; y < h; ++y) {
+    const int source_row = y / 3;  // each row three times
+    for (int x = 0; x < w; ++x) p->WritePixel(x, y, palette[(x / 2 * 5 + source_row * 11 + (x * source_row) % 7) % palette.size()]);
+  }
+  return p;
+}
+
+TEST(PngWriteTest, ManyBandsOnAnyNumberOfThreadsGiveTheSameBytesAndPixels) {
+  struct BandCase {
+    int width, height, colours, level;
+  };
+  const BandCase cases[] = {
+      {1500, 2100, 17, 6},  // 8-bit palette, 3 MB of rows
+      {1001, 1500, 12, 1},  // 4-bit palette, odd width
+      {700, 900, 400, 6},   // RGBA, 2.5 MB of rows
+      {640, 1200, 3, 0},    // 2-bit palette, stored blocks
+      {900, 700, 300, 9},
+  };
+  for (const BandCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " by " << c.height << ", " << c.colours << " colours, level " << c.level);
+    const PixmapPtr picture = TallPicture(c.width, c.height, c.colours);
+    const std::vector<uint8_t> one = EncodePng(*picture, PngWriteOptions{PngColour::Auto, c.level, 1});
+    const std::vector<uint8_t> many = EncodePng(*picture, PngWriteOptions{PngColour::Auto, c.level, 7});
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(one == many) << "the bytes depend on the thread count";
+    const PixmapPtr decoded = DecodePng(many.data(), many.size());
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_TRUE(SamePixels(*decoded, *picture));
+  }
+}
+
+TEST(PngWriteTest, LevelsOutsideZeroToNineAreClamped) {
+  const PixmapPtr picture = PictureOf(20, 10, Colours(40, false));
+  EXPECT_EQ(EncodePng(*picture, PngColour::Auto, -5), EncodePng(*picture, PngColour::Auto, 0));
+  EXPECT_EQ(EncodePng(*picture, PngColour::Auto, 99), EncodePng(*picture, PngColour::Auto, 9));
+  const std::vector<uint8_t> png = EncodePng(*picture, PngColour::Auto, 99);
+  const PixmapPtr decoded = DecodePng(png.data(), png.size());
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_TRUE(SamePixels(*decoded, *picture));
+}
+
+TEST(PngWriteTest, APictureWithoutPixelsIsRefusedWithAMessage) {
+  for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
+    const PixmapPtr empty = CreatePixmap(w, h);
+    ASSERT_NE(empty, nullptr);
+    std::string error;
+    EXPECT_TRUE(EncodePng(*empty, PngColour::Auto, 6, &error).empty());
+    EXPECT_EQ(error, "a picture without pixels cannot be written as PNG");
+  }
+}
+
+}  // namespace
+}  // namespace fenx
