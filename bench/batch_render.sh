@@ -6,8 +6,12 @@
 # Median wall time of RUNS runs each (default 3), runs interleaved.
 #   bench/batch_render.sh [BUILD_DIR]      (default: build; ZOOM=Z renders at another zoom)
 # One line:
-#   batch_render levels=64 zoom=1 cores=... batch_ms=... one_process_each_ms=... speedup=...x batch_jobs1_ms=... thread_speedup=...x
-# Goal: near-linear in the cores (speedup close to the cores, at most 64 / ceil(64 / cores)).
+#   batch_render levels=64 zoom=1 cores=C batch_ms=... one_process_each_ms=... speedup=...x
+#                batch_jobs1_ms=... thread_speedup=...x ideal=...x efficiency=... goal>=0.75 ok|MISSED
+# Goal: near-linear in the cores. With C workers the 64 levels take ceil(64 / C) rounds, so the
+# ideal thread_speedup is 64 / ceil(64 / C); efficiency is thread_speedup over that ideal. The
+# speedup over one process each is larger than thread_speedup by what starting a process costs,
+# and smaller where a single render spreads its PNG encoding over the cores itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -68,5 +72,9 @@ each_ms=$(median <"$WORK/each.txt")
 jobs1_ms=$(median <"$WORK/jobs1.txt")
 awk -v n="$LEVELS" -v z="$ZOOM" -v c="$(nproc)" -v b="$batch_ms" -v e="$each_ms" -v j="$jobs1_ms" 'BEGIN {
   if (b < 1) b = 1
-  printf "batch_render levels=%d zoom=%d cores=%d batch_ms=%d one_process_each_ms=%d speedup=%.1fx batch_jobs1_ms=%d thread_speedup=%.1fx\n",
-    n, z, c, b, e, e / b, j, j / b }'
+  rounds = int((n + c - 1) / c)
+  ideal = n / rounds
+  efficiency = (j / b) / ideal
+  printf "batch_render levels=%d zoom=%d cores=%d batch_ms=%d one_process_each_ms=%d speedup=%.1fx", n, z, c, b, e, e / b
+  printf " batch_jobs1_ms=%d thread_speedup=%.1fx ideal=%.1fx efficiency=%.2f goal>=0.75 %s\n",
+    j, j / b, ideal, efficiency, (efficiency >= 0.75 ? "ok" : "MISSED") }'

@@ -436,7 +436,7 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
                      "object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers");
   AddNumberOption(render, "--jobs", options->jobs,
                   "levels drawn at once in batch work (default 0: one per core); each holds its picture, "
-                  "about 12*Z*Z MB for the whole map")
+                  "about 15*Z*Z MB for the whole map")
       ->capture_default_str();
 }
 
