@@ -22,9 +22,14 @@ class TFileStream : public TStream {
     return pos;
   }
   int32_t Flush() override { return file_ ? std::fflush(file_) : 0; }
+  // A write that failed earlier (a full disk, a file-size limit) may leave nothing pending, and
+  // then fclose alone reports success: the stream's error flag counts as a failure too.
   int32_t Close() override {
     int32_t result = 0;
-    if (file_) result = std::fclose(file_) == 0 ? 0 : -1;
+    if (file_) {
+      const bool failed = std::ferror(file_) != 0;
+      result = std::fclose(file_) == 0 && !failed ? 0 : -1;
+    }
     file_ = nullptr;
     return result;
   }
@@ -36,7 +41,10 @@ class TFileStream : public TStream {
   }
   int32_t Write(const uint8_t* buf, int32_t count) override {
     if (!file_ || count <= 0 || pos_ + count > INT32_MAX) return 0;
-    const size_t put = std::fwrite(buf, 1, static_cast<size_t>(count), file_);
+    size_t put = std::fwrite(buf, 1, static_cast<size_t>(count), file_);
+    // fwrite can count bytes that went into its buffer although passing them on failed; once the
+    // error flag is set, the write took nothing, so that the caller sees the failure.
+    if (std::ferror(file_)) put = 0;
     pos_ += static_cast<int64_t>(put);
     if (pos_ > size_) size_ = pos_;
     return static_cast<int32_t>(put);
