@@ -15,6 +15,8 @@ enum class FileType { None, File, Directory };
 FileType GetFileType(const std::string& path);
 
 // Opens a file in binary mode for reading ("rb") or writing ("wb"); null on failure. Paths are UTF-8.
+// For reading it must be a regular file when it is opened, whatever GetFileType said before; a
+// directory or a FIFO gives null at once, without blocking.
 std::FILE* OpenNativeFile(const std::string& path, bool write);
 
 // The directory that holds the running program's executable, or "" when it cannot be found.

@@ -1,7 +1,9 @@
 // Files and the process on POSIX systems.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -19,8 +21,24 @@ FileType GetFileType(const std::string& path) {
   return FileType::None;
 }
 
+// For reading, the file is checked again once it is open, on the open file itself: the path may
+// have become a directory or a FIFO since GetFileType looked at it, and an open of a FIFO for
+// reading would wait for a writer forever (hence O_NONBLOCK, cleared again for the reads).
 std::FILE* OpenNativeFile(const std::string& path, bool write) {
-  return std::fopen(path.c_str(), write ? "wb" : "rb");
+  if (write) return std::fopen(path.c_str(), "wb");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int reason = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = reason;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) ::close(fd);
+  return file;
 }
 
 std::string ExecutableDirectory() {
