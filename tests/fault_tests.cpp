@@ -1,0 +1,336 @@
+// Faults of the file system and damaged files: a file that vanishes or is swapped for a directory
+// or a FIFO between the type check and the open, a directory where a file is expected, level paths
+// with empty or unusual extensions, an object sheet that is a truncated or corrupt PNG, and
+// fenxtool outputs that cannot be written (nothing half-written may stand under the final name).
+//
+// What can be tested as root: root reads and writes files whatever their mode bits, so "becomes
+// unreadable" and "unwritable folder" are made here of what stops root too: a path that is gone or
+// has become something else, /proc (where no file can be created), a parent that is a file, and a
+// file-size limit (ulimit -f) that makes a write fail part way. The mode-bit case runs only when
+// the tests do not run as root.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "planar/planar_tiles.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/png.h"
+#include "platform/stream.h"
+#include "rle/rle_stream.h"
+#include "test_support.h"
+#include "viewer/tile_sets.h"
+#include "viewer/view_state.h"
+
+namespace fenx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tile file of `count` 16 by 16 tiles (width 2 groups, height 16 rows), all opaque.
+std::vector<uint8_t> TileFile(uint8_t count) {
+  std::vector<uint8_t> bytes = {count, 2, 16};
+  bytes.resize(3 + size_t{count} * 16 * 2 * 5, 0xFF);
+  return bytes;
+}
+
+// The eight tile files of a level set with that extension, in that folder.
+void WriteTileSet(const fs::path& folder, const std::string& extension) {
+  fs::create_directories(folder);
+  for (int slot = 0; slot < TileSetCount; ++slot) WriteFileBytes(folder / TileFileName(slot, extension), TileFile(2));
+}
+
+// The object sheet: 256 by 96 pixels, 96 cells.
+std::vector<uint8_t> SheetPng() {
+  PixmapPtr sheet = CreatePixmap(256, 96);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 256; ++x) sheet->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(x * 97 + y));
+  return EncodePng(*sheet);
+}
+
+// Runs OpenNativeFile for reading on another thread. A FIFO without a writer would block an open
+// for reading: if the call has not come back after a while, a writer is opened to set it free and
+// the test fails instead of hanging.
+std::FILE* OpenWithoutHanging(const std::string& path) {
+  auto opening = std::async(std::launch::async, [path] { return OpenNativeFile(path, false); });
+  if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ADD_FAILURE() << path << ": opening for reading blocked";
+    std::FILE* file = opening.get();
+    if (writer >= 0) ::close(writer);
+    return file;
+  }
+  return opening.get();
+}
+
+// --- a path that changes between the type check and the open -------------------------------------
+
+class FileSwapTest : public ::testing::Test {
+ protected:
+  std::string MakeFile(const std::string& name) {
+    const std::string path = dir / name;
+    WriteFileBytes(path, TileFile(1));
+    EXPECT_EQ(GetFileType(path), FileType::File);  // what the type check saw
+    return path;
+  }
+  TempDir dir;
+};
+
+TEST_F(FileSwapTest, PathThatVanishedAfterTheCheckOpensToNull) {
+  const std::string path = MakeFile("BACK0.FT1");
+  fs::remove(path);
+  EXPECT_EQ(OpenNativeFile(path, false), nullptr);
+  EXPECT_EQ(OpenReadStream(path), nullptr);
+  uint8_t count = 7, width = 8, height = 9;
+  EXPECT_EQ(LoadPlanarTiles(path, count, width, height, true), nullptr);
+  EXPECT_EQ(count, 7);  // left alone, as when the file cannot be opened
+  EXPECT_EQ(width, 8);
+  EXPECT_EQ(height, 9);
+}
+
+TEST_F(FileSwapTest, PathSwappedForADirectoryOpensToNull) {
+  const std::string path = MakeFile("BACK0.FT1");
+  fs::remove(path);
+  fs::create_directory(path);
+  std::FILE* file = OpenNativeFile(path, false);
+  EXPECT_EQ(file, nullptr);
+  if (file) std::fclose(file);
+  EXPECT_EQ(OpenReadStream(path), nullptr);
+  EXPECT_EQ(ReadRLEStream(path), nullptr);
+}
+
+TEST_F(FileSwapTest, PathSwappedForAFifoOpensToNullWithoutBlocking) {
+  const std::string path = MakeFile("BACK0.FT1");
+  fs::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  std::FILE* file = OpenWithoutHanging(path);
+  EXPECT_EQ(file, nullptr);
+  if (file) std::fclose(file);
+}
+
+TEST_F(FileSwapTest, FileWhoseModeForbidsReadingOpensToNull) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads a file whatever its mode bits; the vanished and swapped paths stand for it";
+  }
+  const std::string path = MakeFile("BACK0.FT1");
+  fs::permissions(path, fs::perms::none);
+  EXPECT_EQ(OpenReadStream(path), nullptr);
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// --- a directory or a FIFO where a file is expected -------------------------------------------------
+
+TEST(FileExpectedTest, TileFileThatIsNoFileEndsWithItsMessage) {
+  struct Case {
+    const char* name;
+    int slot;
+    bool fifo;  // else a directory
+  };
+  for (const Case& c : {Case{"a directory as BACK1", 1, false}, Case{"a FIFO as SOLID2", 6, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteTileSet(dir.path(), "FT1");
+    const fs::path odd = dir.path() / TileFileName(c.slot, "FT1");
+    fs::remove(odd);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
+    } else {
+      fs::create_directory(odd);
+    }
+    std::array<ImagePtr, TileSetCount> slots;
+    auto loading = std::async(std::launch::async, [&] { return LoadTileSetImages(dir / "LEVEL.FT1", slots); });
+    ASSERT_EQ(loading.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "loading blocked";
+    EXPECT_EQ(loading.get(), "Error loading " + TileFileName(c.slot, "FT1"));
+  }
+}
+
+TEST(FileExpectedTest, ObjectSheetThatIsNoFileIsAbsent) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "objects.png");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.png").c_str(), 0644), 0);
+  EXPECT_EQ(LoadObjectSheetImage(dir / "objects.png"), nullptr);
+  EXPECT_EQ(LoadObjectSheetImage(dir / "fifo.png"), nullptr);
+  std::string error;
+  EXPECT_EQ(ReadPng(dir / "objects.png", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+// --- level paths with empty or unusual extensions -------------------------------------------------
+
+TEST(LevelPathTest, TileFilesAreLookedUpWithTheLevelsOwnExtension) {
+  struct Case {
+    const char* level;   // relative to the test's folder
+    const char* folder;  // where the tile files are looked up
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"LEVEL.FT1", "", "FT1"},
+      {"level.ft2", "", "ft2"},
+      {"LEVEL.", "", ""},                      // a bare dot: BACK0. and so on
+      {"LEVEL", "", ""},                       // no dot at all: the same names
+      {"set.v2/LEVEL", "set.v2", ""},          // a dot in the folder is no extension
+      {"LEVEL.FT1.BAK", "", "BAK"},            // only the last dot counts
+      {"My Level.f t", "", "f t"},             // spaces are kept
+      {"niveau.\xC3\x89T1", "", "\xC3\x89T1"},  // UTF-8 kept byte for byte
+      {".FT3", "", "FT3"},                     // a name that is all extension
+      {"sub\\LEVEL.FT2", "sub", "FT2"},        // a backslash separates folders too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    TempDir dir;
+    WriteTileSet(dir.path() / c.folder, c.extension);
+    const std::string level = dir.path().string() + "/" + c.level;
+    std::array<ImagePtr, TileSetCount> slots;
+    EXPECT_EQ(LoadTileSetImages(level, slots), "");
+    for (const ImagePtr& image : slots) EXPECT_NE(image, nullptr);
+    fs::remove(dir.path() / c.folder / TileFileName(7, c.extension));
+    EXPECT_EQ(LoadTileSetImages(level, slots), "Error loading " + TileFileName(7, c.extension));
+  }
+}
+
+// --- an object sheet that is a truncated or corrupt PNG --------------------------------------------
+
+TEST(ObjectSheetFaultTest, TruncatedOrCorruptSheetsAreAbsent) {
+  const std::vector<uint8_t> good = SheetPng();
+  TempDir dir;
+  WriteFileBytes(dir / "good.png", good);
+  ASSERT_NE(LoadObjectSheetImage(dir / "good.png"), nullptr);
+
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+  auto flipped = [&](size_t at) {
+    std::vector<uint8_t> bytes = good;
+    bytes[at] ^= 0x5A;
+    return bytes;
+  };
+  PixmapPtr small = CreatePixmap(16, 16);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"the signature alone", cut(8)},
+      {"cut inside IHDR", cut(20)},
+      {"cut after IHDR", cut(33)},
+      {"cut inside the image data", cut(good.size() / 2)},
+      {"without its IEND", cut(good.size() - 12)},
+      {"IHDR's CRC wrong", flipped(29)},
+      {"the width changed under its CRC", flipped(18)},
+      {"compressed data damaged", flipped(45)},
+      {"not a PNG", std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}},
+      {"a PNG of fewer than 96 cells", EncodePng(*small)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir / "objects.png", c.bytes);
+    EXPECT_EQ(LoadObjectSheetImage(dir / "objects.png"), nullptr);
+  }
+}
+
+// --- fenxtool: outputs that cannot be written ---------------------------------------------------------
+
+struct ToolRun {
+  int status = -1;
+  std::string err;
+};
+
+class ToolOutputFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A run-length file that decodes to 1 MiB: the output is written in many pieces.
+    std::shared_ptr<TRLEStream> out = WriteRLEStream(std::string(dir / "big.rle"));
+    ASSERT_NE(out, nullptr);
+    std::vector<uint8_t> bytes(1 << 20);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    out->WriteBytes(bytes);
+    ASSERT_EQ(out->Close(), 0);
+  }
+
+  // fenxtool in the test's folder; prefix is shell run first (a limit, a trap).
+  ToolRun Run(const std::string& args, const std::string& prefix = "") {
+    const std::string command = "cd '" + dir.path().string() + "' && " + prefix + " '" FENX_BIN_DIR "/fenxtool' " +
+                                args + " >/dev/null 2>'" + (dir / ".stderr") + "'";
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::vector<uint8_t> err = ReadFileBytes(dir / ".stderr");
+    run.err.assign(err.begin(), err.end());
+    fs::remove(dir / ".stderr");
+    return run;
+  }
+
+  std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ToolOutputFaultTest, OutputsWhereNoFileCanBeMadeAreReported) {
+  WriteFileBytes(dir / "afile", {1, 2, 3});
+  fs::create_directory(dir / "adir");
+  const char* outputs[] = {
+      "/proc/self/out.bin",  // no file can be created there, not even by root
+      "missing/out.bin",     // the folder does not exist
+      "afile/out.bin",       // the folder is a file
+      "adir",                // the output is a folder
+  };
+  const std::set<std::string> before = Names(dir.path());
+  for (const char* output : outputs) {
+    SCOPED_TRACE(output);
+    const ToolRun run = Run(std::string("rle decode big.rle ") + output);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(output), std::string::npos) << run.err;
+    EXPECT_EQ(Names(dir.path()), before);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "adir"));
+  }
+}
+
+TEST_F(ToolOutputFaultTest, WriteThatFailsPartWayLeavesNothingUnderTheFinalName) {
+  // A file-size limit of 32 KiB makes the 1 MiB output fail part way, as a full disk would; the
+  // signal it raises is ignored, so the write reports the error instead.
+  WriteFileBytes(dir / "old.bin", {'o', 'l', 'd'});
+  const std::string limit = "trap '' XFSZ; ulimit -f 64;";
+  const std::set<std::string> before = Names(dir.path());
+  for (const char* command : {"rle decode big.rle old.bin", "rle decode big.rle new.bin",
+                              "rlew expand --flag 0xFEFE big.rle new.bin", "rle encode big.rle new.bin"}) {
+    SCOPED_TRACE(command);
+    const ToolRun run = Run(command, limit);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(".bin"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(dir.path()), before);  // no new file, no temporary file left
+    EXPECT_EQ(ReadFileBytes(dir / "old.bin"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+  // The same commands without the limit succeed, so the limit was the cause.
+  EXPECT_EQ(Run("rle decode big.rle new.bin").status, 0);
+  EXPECT_EQ(fs::file_size(dir / "new.bin"), size_t{1} << 20);
+}
+
+TEST_F(ToolOutputFaultTest, InputsThatAreNoFilesAreReportedWithoutBlocking) {
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  const ToolRun folder = Run("tiles folder -o out.png", "timeout 20");
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.err.find("folder: is a directory"), std::string::npos) << folder.err;
+  const ToolRun pipe = Run("tiles pipe -o out.png", "timeout 20");
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_NE(pipe.err.find("pipe: is not a regular file"), std::string::npos) << pipe.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
+}
+
+}  // namespace
+}  // namespace fenx::test
