@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "platform/command_line.h"
+#include "platform/process.h"
 #include "platform/stream.h"
 #include "tool.h"
 
@@ -92,7 +92,8 @@ int Run(int argc, char** argv) {
 }  // namespace fenx::tool
 
 int main(int argc, char** argv) {
-  // The arguments as UTF-8 on every system (on Windows argv holds the ANSI code page's reading).
+  // The arguments as UTF-8 and the same output bytes on every system.
+  fenx::UseBinaryStandardStreams();
   std::vector<std::string> args = fenx::CommandLineArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());

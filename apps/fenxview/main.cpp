@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/process.h"
 #include "platform/desktop/desktop_backend.h"
 #include "platform/system.h"
 #include "viewer/viewer.h"

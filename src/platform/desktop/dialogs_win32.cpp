@@ -32,9 +32,13 @@ std::wstring WithBackslashes(std::wstring path) {
 }  // namespace
 
 void ShowSystemMessage(const std::string& caption, const std::string& text, bool serious) {
-  // No owner and MB_TASKMODAL: every window of this thread (the viewer's) is disabled until OK.
-  const UINT style = MB_OK | (serious ? MB_ICONWARNING : MB_ICONINFORMATION) | MB_TASKMODAL | MB_SETFOREGROUND;
-  if (MessageBoxW(nullptr, DisplayWideFromUtf8(text).c_str(), DisplayWideFromUtf8(caption).c_str(), style) == 0) {
+  // Owned by the viewer's window when it is active: the window is disabled until OK and then gets
+  // the keyboard back. Before any window exists (or when none of ours is active) the box is
+  // modal to the whole thread instead.
+  HWND owner = GetActiveWindow();
+  UINT style = MB_OK | (serious ? MB_ICONWARNING : MB_ICONINFORMATION) | MB_SETFOREGROUND;
+  if (!owner) style |= MB_TASKMODAL;
+  if (MessageBoxW(owner, DisplayWideFromUtf8(text).c_str(), DisplayWideFromUtf8(caption).c_str(), style) == 0) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   }
 }

@@ -1,9 +1,13 @@
-// The command line on Windows: the process's wide-character command line, split by the shell's
-// rules and converted to UTF-8.
+// The process on Windows: the wide-character command line, split by the shell's rules and
+// converted to UTF-8; standard streams switched to binary mode.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
-#include "platform/command_line.h"
+#include <cstdio>
+
+#include "platform/process.h"
 #include "platform/win32/wide_text.h"
 
 namespace fenx {
@@ -19,6 +23,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   // Without the wide command line (out of memory), the C runtime's reading is the best there is.
   for (int i = 0; i < argc && argv[i]; ++i) args.emplace_back(argv[i]);
   return args;
+}
+
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace fenx

@@ -1,5 +1,5 @@
-// The command line on POSIX systems: the bytes that main was given.
-#include "platform/command_line.h"
+// The process on POSIX systems: the bytes that main was given; standard streams are binary already.
+#include "platform/process.h"
 
 namespace fenx {
 
@@ -8,5 +8,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   for (int i = 0; i < argc && argv[i]; ++i) args.emplace_back(argv[i]);
   return args;
 }
+
+void UseBinaryStandardStreams() {}
 
 }  // namespace fenx

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The Windows build (./dev windows runs it): cross-builds fenxview.exe, fenxtool.exe and the test
+# programs for 64-bit Windows with MinGW-w64, assembles the folder a Windows user unzips, and tests it
+# all under Wine.
+#
+#   windows/build.sh [--no-tests] [--no-install] [--jobs N]
+#     --no-tests    build and assemble only
+#     --no-install  install no Debian packages (they must be there)
+#     --jobs N      parallel jobs (default: number of cores)
+#
+# Steps (each reports its time):
+#   1. packages: the MinGW-w64/Wine/Xvfb set of setup-deps.sh, unifont (the default font's source) and,
+#      for the tests, a host compiler with the Linux test libraries and the X tools of the window tests.
+#   2. windows/setup-deps.sh: zlib, libpng, SDL2, GoogleTest, CLI11, nlohmann-json cross-built from
+#      Debian's source packages into the cache (a second run finds them there).
+#   3. build-windows/: configured with cmake/mingw-w64-x86_64.cmake; the object sheet and the demo level
+#      are written at build time by the cross-built generators, run under Wine (the toolchain file makes
+#      Wine the emulator of every custom command and test).
+#   4. build-windows/fenx-windows/ and build-windows/fenx-windows.zip: fenxview.exe, fenxtool.exe
+#      (stripped, statically linked: no DLLs), objects.png, demo/, README.txt.
+#   5. Tests, with an Xvfb when DISPLAY is unset:
+#      a. ctest in build-windows/: fenx_tests.exe and fenx_desktop_tests.exe under Wine;
+#      b. build-windows/host/: the Linux fenx_tests, whose fenxtool tests run their commands through a
+#         POSIX shell, with bin/fenxtool replaced by a script that runs fenxtool.exe under Wine: the
+#         same expected bytes and messages, from the Windows program;
+#      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
+#         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses.
+# Exit status 0 when everything built and every test passed.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+build=$repo/build-windows
+host=$build/host
+package=$build/fenx-windows
+jobs=$(nproc)
+run_tests=1
+install=1
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-tests) run_tests=0 ;;
+    --no-install) install=0 ;;
+    --jobs) [ $# -ge 2 ] || { echo "windows/build.sh: --jobs needs a number" >&2; exit 2; }; jobs=$2; shift ;;
+    --jobs=*) jobs=${1#--jobs=} ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "windows/build.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "windows/build.sh: --jobs wants a positive number, not '$jobs'" >&2; exit 2; }
+
+start_all=$SECONDS
+step_start=$SECONDS
+summary=()
+say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+done_step() {  # name
+  local took=$((SECONDS - step_start))
+  summary+=("$(printf '%-34s %4d s' "$1" "$took")")
+  step_start=$SECONDS
+}
+
+# --- 1. packages -----------------------------------------------------------------------------------
+packages=(unifont)
+if [ "$run_tests" -eq 1 ]; then
+  packages+=(g++ cmake ninja-build pkg-config libpng-dev zlib1g-dev libgtest-dev googletest libcli11-dev
+             nlohmann-json3-dev xvfb xdotool x11-utils x11-apps imagemagick python3-pil)
+fi
+if [ "$install" -eq 1 ]; then
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+fi
+deps_args=(--jobs "$jobs")
+[ "$install" -eq 1 ] || deps_args+=(--no-install)
+say "Windows libraries (windows/setup-deps.sh)"
+prefix=$(windows/setup-deps.sh "${deps_args[@]}")
+done_step "packages and libraries"
+
+# --- the display and Wine ----------------------------------------------------------------------------
+# Wine's desktop is started with the display it first sees, so the display comes first.
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    # Wine's desktop lives on this display: end it with the display.
+    declare -F fenx_wine_stop >/dev/null && fenx_wine_stop
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+if [ "$run_tests" -eq 1 ] && [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 81 130); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      export DISPLAY=:$n
+      break
+    fi
+    xvfb_pid=
+  done
+  [ -n "${DISPLAY:-}" ] || { echo "windows/build.sh: could not start Xvfb" >&2; exit 1; }
+fi
+say "Wine (windows/wine-env.sh${DISPLAY:+, display $DISPLAY})"
+# shellcheck source=wine-env.sh
+source windows/wine-env.sh
+done_step "Wine prefix and server"
+
+# --- 2. the cross build ----------------------------------------------------------------------------
+say "cross build (build-windows/)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DFENX_WINDOWS_DEPS="$prefix" \
+      -DFENX_BUILD_BENCH=OFF -DFENX_BUILD_TESTS="$([ "$run_tests" -eq 1 ] && echo ON || echo OFF)" >/dev/null
+cmake --build "$build" -j "$jobs"
+done_step "cross build"
+
+# --- 3. the folder for Windows users ---------------------------------------------------------------
+say "assembling $package"
+rm -rf "$package" "$package.zip"
+mkdir -p "$package/demo"
+for exe in fenxview fenxtool; do
+  x86_64-w64-mingw32-strip -o "$package/$exe.exe" "$build/bin/$exe.exe"
+done
+cp "$build/bin/objects.png" "$package/"
+cp "$build"/demo/*.FT1 "$package/demo/"
+sed 's/$/\r/' windows/package-README.txt > "$package/README.txt"  # Windows line ends
+(cd "$build" && /usr/bin/python3 - fenx-windows <<'EOF'
+import os, sys, zipfile
+root = sys.argv[1]
+with zipfile.ZipFile(root + ".zip", "w", zipfile.ZIP_DEFLATED) as z:
+    for folder, dirs, files in os.walk(root):
+        dirs.sort()
+        for name in sorted(files):
+            z.write(os.path.join(folder, name))
+EOF
+)
+du -sh "$package" "$package.zip" | sed 's/^/    /'
+done_step "folder and zip"
+
+if [ "$run_tests" -eq 0 ]; then
+  say "done in $((SECONDS - start_all)) s (tests not run)"
+  exit 0
+fi
+
+# --- 4. tests --------------------------------------------------------------------------------------
+failed=()
+say "tests under Wine (ctest in build-windows/)"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 || failed+=("ctest in build-windows/")
+done_step "tests under Wine"
+
+say "the Linux tests against fenxtool.exe (build-windows/host/)"
+cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENX_BUILD_VIEWER=OFF \
+      -DFENX_BUILD_BENCH=OFF >/dev/null
+cmake --build "$host" -j "$jobs" --target fenx_tests
+# The tests run "$host/bin/fenxtool": in its place, fenxtool.exe under Wine (beside its objects.png).
+# A later build links the Linux program there again; this puts the script back each time.
+if ! grep -q 'fenxtool.exe' "$host/bin/fenxtool" 2>/dev/null; then
+  mv -f "$host/bin/fenxtool" "$host/bin/fenxtool.linux"
+fi
+cat > "$host/bin/fenxtool" <<EOF
+#!/usr/bin/env bash
+# fenxtool for the Linux tests: the cross-built fenxtool.exe under Wine (written by windows/build.sh).
+source "$repo/windows/wine-env.sh" || exit 1
+exec wine "$build/bin/fenxtool.exe" "\$@"
+EOF
+chmod +x "$host/bin/fenxtool"
+ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 || failed+=("Linux tests against fenxtool.exe")
+done_step "Linux tests against fenxtool.exe"
+
+say "fenxview.exe end to end (windows/tests/fenxview_wine_e2e.py)"
+/usr/bin/python3 -B windows/tests/fenxview_wine_e2e.py --package "$package" --failures "$build/e2e-failures" \
+  || failed+=("fenxview.exe end to end (failures in build-windows/e2e-failures/)")
+done_step "fenxview.exe end to end"
+
+say "times"
+printf '    %s\n' "${summary[@]}"
+printf '    %-34s %4d s\n' "all" "$((SECONDS - start_all))"
+if [ ${#failed[@]} -gt 0 ]; then
+  say "FAILED: ${failed[*]}"
+  exit 1
+fi
+say "Windows build and tests passed: $package.zip"
