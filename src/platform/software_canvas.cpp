@@ -9,6 +9,7 @@
 #include "platform/software_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <cstring>
 
@@ -83,6 +84,29 @@ void TSoftwareCanvas::Clear(Rgb colour) {
   });
 }
 
+// The texel each pixel of span takes along one axis. At a whole position p (of at most 2^22) the
+// rule's centre - p, pixel + 0.5 - p, is exact in single precision, so the texels depend on the
+// pixel's distance from p alone: a span at the same distance, with the same scale and frame size,
+// takes the very texels of the last one, which are kept.
+const std::vector<int32_t>& TSoftwareCanvas::TexelsOf(AxisTexels& axis, PixelSpan span, float pos, float inverse,
+                                                      int32_t texels) {
+  const bool whole = std::fabs(pos) <= static_cast<float>(kMaxCanvasSide) && pos == std::floor(pos);
+  const int32_t offset = whole ? span.begin - static_cast<int32_t>(pos) : 0;
+  if (whole && axis.whole && axis.inverse == inverse && axis.frame_texels == texels && axis.offset == offset &&
+      static_cast<int32_t>(axis.texel.size()) == span.Size())
+    return axis.texel;
+  axis.whole = whole;
+  axis.inverse = inverse;
+  axis.frame_texels = texels;
+  axis.offset = offset;
+  axis.texel.resize(span.Size());
+  for (int32_t p = span.begin; p < span.end; ++p) axis.texel[p - span.begin] = TexelAt(p, pos, inverse, texels);
+  const int32_t first = axis.texel[0];
+  axis.consecutive = first + span.Size() <= texels;
+  for (int32_t i = 0; axis.consecutive && i < span.Size(); ++i) axis.consecutive = axis.texel[i] == first + i;
+  return axis.texel;
+}
+
 void TSoftwareCanvas::DrawFrame(const TImage& image, int32_t frame, float x, float y, float sx, float sy,
                                 Rgb colour) {
   if (!image.pixels || !image.HasFrame(frame) || image.cell_width <= 0 || image.cell_height <= 0 ||
@@ -104,21 +128,19 @@ void TSoftwareCanvas::DrawFrame(const TImage& image, int32_t frame, float x, flo
   const float inverse_y = InverseScale(sy);
 
   const int32_t width = across.Size();
-  column_texels_.resize(width);
-  for (int32_t px = across.begin; px < across.end; ++px)
-    column_texels_[px - across.begin] = TexelAt(px, x, inverse_x, cw);
+  const std::vector<int32_t>& column_texels = TexelsOf(columns_, across, x, inverse_x, cw);
+  const std::vector<int32_t>& row_texels = TexelsOf(rows_, down, y, inverse_y, ch);
   // Columns that take consecutive texels (scale 1, or any scale whose columns happen to do so)
   // can be written straight from the sampled texels.
-  const int32_t first_texel = column_texels_[0];
-  bool consecutive = first_texel + width <= cw;
-  for (int32_t i = 0; consecutive && i < width; ++i) consecutive = column_texels_[i] == first_texel + i;
+  const int32_t first_texel = column_texels[0];
+  const bool consecutive = columns_.consecutive;
 
   texel_pixels_.resize(cw);
   texel_drawn_.resize(cw);
   row_pixels_.resize(width);
   row_drawn_.resize(width);
   const bool white = colour == Rgb{};
-  const int32_t* columns = column_texels_.data();
+  const int32_t* columns = column_texels.data();
   uint32_t* texel_pixels = texel_pixels_.data();
   uint8_t* texel_drawn = texel_drawn_.data();
   const uint32_t* row_pixels = row_pixels_.data();
@@ -126,7 +148,7 @@ void TSoftwareCanvas::DrawFrame(const TImage& image, int32_t frame, float x, flo
   int32_t sampled_row = -1;  // the texel row in row_pixels
   int32_t drawn = 0;         // how many of the covered columns pass the alpha test
   for (int32_t py = down.begin; py < down.end; ++py) {
-    const int32_t texel_row = TexelAt(py, y, inverse_y, ch);
+    const int32_t texel_row = row_texels[py - down.begin];
     if (texel_row != sampled_row) {
       sampled_row = texel_row;
       // The frame's texel row, coloured and tested once per texel.

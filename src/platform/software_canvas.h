@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/pixel_rule.h"
 #include "platform/pixmap.h"
 
 namespace fenx {
@@ -33,12 +34,23 @@ class TSoftwareCanvas : public TCanvas {
   void FillPendingBlack() const;
   void FillRows(int32_t first_row, int32_t end_row, int32_t first_column, int32_t end_column, Rgb colour);
 
+  // The texels that the pixels of a span take along one axis, kept for the next frame drawn.
+  struct AxisTexels {
+    std::vector<int32_t> texel;
+    bool whole = false;  // computed for a frame at a whole position, offset pixels from it
+    float inverse = 0;
+    int32_t frame_texels = 0;
+    int32_t offset = 0;
+    bool consecutive = false;  // texel[i] == texel[0] + i
+  };
+  static const std::vector<int32_t>& TexelsOf(AxisTexels& axis, PixelSpan span, float pos, float inverse, int32_t texels);
+
   PixmapPtr target_;
   // A canvas made by CreateSoftwareCanvas owns a pixmap that nobody else has seen: its opaque black
   // is written when something first needs it, and never when a Clear comes first and covers it.
   mutable bool black_pending_ = false;
   // Scratch of DrawFrame, kept to spare allocations: pixels as their four bytes in memory.
-  std::vector<int32_t> column_texels_;  // per covered column, its texel column in the frame
+  AxisTexels columns_, rows_;
   std::vector<uint32_t> texel_pixels_;  // one texel row of the frame, coloured, opaque
   std::vector<uint8_t> texel_drawn_;    // per texel of that row, whether it passes the alpha test
   std::vector<uint32_t> row_pixels_;    // that row spread over the covered columns
