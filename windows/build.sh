@@ -22,7 +22,8 @@
 #      a. ctest in build-windows/: fenx_tests.exe and fenx_desktop_tests.exe under Wine;
 #      b. build-windows/host/: the Linux fenx_tests, whose fenxtool tests run their commands through a
 #         POSIX shell, with bin/fenxtool replaced by a script that runs fenxtool.exe under Wine: the
-#         same expected bytes and messages, from the Windows program;
+#         same expected bytes and messages, from the Windows program (left out: the four tests of
+#         what Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ");
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
 #         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses.
 # Exit status 0 when everything built and every test passed.
@@ -160,7 +161,7 @@ done_step "tests under Wine"
 say "the Linux tests against fenxtool.exe (build-windows/host/)"
 cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENX_BUILD_VIEWER=OFF \
       -DFENX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$host" -j "$jobs" --target fenx_tests
+cmake --build "$host" -j "$jobs"
 # The tests run "$host/bin/fenxtool": in its place, fenxtool.exe under Wine (beside its objects.png).
 # A later build links the Linux program there again; this puts the script back each time.
 if ! grep -q 'fenxtool.exe' "$host/bin/fenxtool" 2>/dev/null; then
@@ -173,7 +174,16 @@ source "$repo/windows/wine-env.sh" || exit 1
 exec wine "$build/bin/fenxtool.exe" "\$@"
 EOF
 chmod +x "$host/bin/fenxtool"
-ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 || failed+=("Linux tests against fenxtool.exe")
+# Left out: what Windows has no counterpart of, so that Wine's answer says nothing about the program.
+posix_only=(
+  peer.tmxrasterizer_matches_render                            # file names with < > " (not allowed on Windows)
+  FenxtoolTest.AnOutputThroughALinkReplacesTheFileAndKeepsTheLink  # Wine shows a Unix link as its file
+  FenxtoolTest.AnUnwritableOutputIsAnErrorAndLeavesNothing     # /dev/full
+  ToolOutputFaultTest.InputsThatAreNoFilesAreReportedWithoutBlocking  # FIFOs
+)
+exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")
+ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 -E "$exclude" \
+  || failed+=("Linux tests against fenxtool.exe")
 done_step "Linux tests against fenxtool.exe"
 
 say "fenxview.exe end to end (windows/tests/fenxview_wine_e2e.py)"
