@@ -105,6 +105,41 @@ TEST(SoftwareCanvasTest, SharedRowWorkGivesThePixelsOfThePixelByPixelRule) {
   }
 }
 
+// One canvas drawing frame after frame, as a map is drawn: texels kept from one frame for the next
+// must be the ones the rule gives the next frame, whatever changed between them (whole or
+// fractional position, distance to the canvas edge, scale, frame size).
+TEST(SoftwareCanvasTest, FramesDrawnOneAfterAnotherEachGetThePixelsOfTheRule) {
+  const float zoom3 = static_cast<float>(640.0 / 213.0);
+  const DrawCase sequence[] = {
+      {0, 0, 2, 2},     {10, 0, 2, 2},     {20, 4, 2, 2},      {28, 4, 2, 2},  // clipped: fewer columns
+      {0, 4, 2, 2},     // then more columns again, at the same distance
+      {-4, 16, 2, 2},   {26, 16, 2, 2},    {-4, 10, 2, 2},     // same size of span, other distance
+      {6, 6, 2, 2},     {6.5f, 6, 2, 2},   {7, 6.5f, 2, 2},    {7, 7, 2, 2},
+      {6, 6, 1.5f, 1.5f}, {6.4f, 6.4f, 1.5f, 1.5f},  // a fractional position after a whole one
+      {8, 8, 3, 3},     {12, 8, zoom3, 3}, {15, 8, zoom3, 3},  {15, 8, 3, zoom3},
+      {3, 3, 1, 1},     {4, 3, 1, 1},      {4, 4, 1.5f, 1.5f}, {-1, -1, 1, 1},
+      {5e6f, 2, 1, 1},  {-5e6f, 2, 1, 1},  {2, 2, 0.5f, 4},    {3, 3, 0.5f, 4},
+  };
+  const TImage image = Sheet(Opacity::Mixed);
+  TImage wide = Sheet(Opacity::Opaque);
+  wide.cell_width = 10;  // one frame as wide as the sheet: another frame size at the same distances
+  wide.cells_per_row = 1;
+  wide.count = 2;
+  PixmapPtr expected = Backdrop(32, 20);
+  TSoftwareCanvas canvas(Backdrop(32, 20));
+  const TImage* images[] = {&image, &wide};
+  int step = 0;
+  for (const TImage* drawn : images) {
+    for (const DrawCase& c : sequence) {
+      SCOPED_TRACE(::testing::Message() << "step " << step++ << " at " << c.x << "," << c.y << " scale " << c.sx << ","
+                                        << c.sy);
+      DrawByTheRule(*expected, *drawn, 1, c.x, c.y, c.sx, c.sy, Rgb{});
+      canvas.DrawFrame(*drawn, 1, c.x, c.y, c.sx, c.sy, Rgb{});
+      ASSERT_EQ(std::memcmp(canvas.Pixels()->Pixels(), expected->Pixels(), 32 * 20 * 4), 0);
+    }
+  }
+}
+
 // A new canvas is opaque black when first looked at, drawn on, or filled, whichever comes first;
 // a clear before any of them leaves no black behind.
 TEST(SoftwareCanvasTest, ANewCanvasIsBlackUntilClearedWhateverTouchesItFirst) {
