@@ -1,5 +1,7 @@
 // Splitting bulk pixel work (PNG encoding, canvas clearing) over the machine's cores: numbered
-// tasks handed out to a few worker threads, the calling thread being one of them.
+// tasks handed out to a few worker threads, the calling thread being one of them. The threads are
+// started on first use and kept (module state in parallel.cpp) until StopWorkers or the end of the
+// process.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,11 @@ int32_t DefaultWorkerCount();
 // Runs task(0) to task(count - 1), each exactly once, on up to `workers` threads (the caller's
 // included; workers <= 0 means DefaultWorkerCount()); returns when all are done. Tasks must not
 // throw. When a thread cannot be started, the threads already there do the work.
+// Several threads may run jobs at once; a task may itself run a job.
 void RunTasks(int32_t count, int32_t workers, const std::function<void(int32_t task)>& task);
+
+// Ends the kept threads (the next job starts new ones): for tests, and for a program that wants
+// its threads gone. Not while any job runs.
+void StopWorkers();
 
 }  // namespace fenx
