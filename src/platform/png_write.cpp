@@ -34,6 +34,7 @@ constexpr size_t kBandBytes = 256 * 1024;     // filtered bytes deflated in one 
 constexpr size_t kWindowBytes = 32 * 1024;    // deflate's window, primed from the rows before a band
 constexpr int64_t kScanBandPixels = 1 << 18;  // pixels scanned for colours in one task
 constexpr size_t kMaxIdatBytes = 1 << 20;     // IDAT chunk size (any split is valid)
+constexpr size_t kKeptScratchBytes = 4 << 20;  // larger band buffers are freed after use
 constexpr int kMaxPaletteColours = 256;
 
 constexpr uint8_t kFilterNone = 0;
@@ -159,23 +160,31 @@ void FilterPaletteRow(const Layout& layout, int32_t y, uint8_t* out) {
   }
   out[0] = kFilterNone;
   uint8_t* dst = out + 1;
+  const int32_t width = pixmap.Width();
+  uint32_t last = LoadPixel(row);
+  auto index = static_cast<uint8_t>(FindColour(*layout.table, last));
+  if (layout.depth == 8) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
+      if (key != last) {
+        last = key;
+        index = static_cast<uint8_t>(FindColour(*layout.table, key));
+      }
+      dst[x] = index;
+    }
+    return;
+  }
   const int depth = layout.depth;
   const int per_byte = 8 / depth;
-  uint32_t last = LoadPixel(row);
-  int index = FindColour(*layout.table, last);
   unsigned acc = 0;
   int filled = 0;
-  for (int32_t x = 0; x < pixmap.Width(); ++x) {
+  for (int32_t x = 0; x < width; ++x) {
     const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
     if (key != last) {
       last = key;
-      index = FindColour(*layout.table, key);
+      index = static_cast<uint8_t>(FindColour(*layout.table, key));
     }
-    if (depth == 8) {
-      *dst++ = static_cast<uint8_t>(index);
-      continue;
-    }
-    acc = (acc << depth) | static_cast<unsigned>(index);
+    acc = (acc << depth) | index;
     if (++filled == per_byte) {
       *dst++ = static_cast<uint8_t>(acc);
       acc = 0;
@@ -247,30 +256,34 @@ struct Band {
   bool ok = false;
 };
 
-// Raw-deflates input; the last band finishes the stream, the others end with a sync flush.
+// Bytes left unset when a buffer grows: every byte is written before it is read.
+using ScratchBytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
+// Raw-deflates input into out (the compressed bytes only); the last band finishes the stream, the
+// others end with a sync flush. scratch is the deflate output buffer, kept by the thread.
 bool DeflateBand(const uint8_t* dictionary, size_t dictionary_size, const uint8_t* input, size_t size,
-                 int level, bool last, std::vector<uint8_t>* out) {
+                 int level, bool last, ScratchBytes& scratch, std::vector<uint8_t>* out) {
   z_stream zs{};
   if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   bool ok = dictionary_size == 0 ||
             deflateSetDictionary(&zs, dictionary, static_cast<uInt>(dictionary_size)) == Z_OK;
   const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
   if (ok) {
-    out->resize(deflateBound(&zs, static_cast<uLong>(size)) + 16);
+    scratch.resize(std::max<size_t>(scratch.size(), deflateBound(&zs, static_cast<uLong>(size)) + 16));
     zs.next_in = const_cast<Bytef*>(input);
     zs.avail_in = static_cast<uInt>(size);
     for (;;) {
-      zs.next_out = out->data() + zs.total_out;
-      zs.avail_out = static_cast<uInt>(out->size() - zs.total_out);
+      zs.next_out = scratch.data() + zs.total_out;
+      zs.avail_out = static_cast<uInt>(scratch.size() - zs.total_out);
       const int rc = deflate(&zs, flush);
       if (rc == Z_STREAM_END || (rc == Z_OK && !last && zs.avail_out > 0)) break;
       if (rc != Z_OK && rc != Z_BUF_ERROR) {
         ok = false;
         break;
       }
-      out->resize(out->size() * 2);
+      scratch.resize(scratch.size() * 2);
     }
-    out->resize(zs.total_out);
+    if (ok) out->assign(scratch.data(), scratch.data() + zs.total_out);
   }
   deflateEnd(&zs);
   return ok;
@@ -287,16 +300,18 @@ uint32_t Adler(uint32_t adler, const uint8_t* data, size_t size) {
 }
 
 void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool last, Band* band) {
+  // Kept by each thread from band to band: no allocation, and no first touch of fresh pages.
+  thread_local ScratchBytes filtered, deflated, rgba_filter;
   const size_t context_rows = std::min<size_t>(y0, (kWindowBytes + layout.row_bytes - 1) / layout.row_bytes);
   const int32_t first = y0 - static_cast<int32_t>(context_rows);
-  std::vector<uint8_t> filtered(static_cast<size_t>(y1 - first) * layout.row_bytes);
-  std::vector<uint8_t> scratch(layout.palette ? 0 : layout.row_bytes);
+  filtered.resize(static_cast<size_t>(y1 - first) * layout.row_bytes);
+  if (!layout.palette) rgba_filter.resize(layout.row_bytes);
   for (int32_t y = first; y < y1; ++y) {
     uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
     if (layout.palette) {
       FilterPaletteRow(layout, y, out);
     } else {
-      FilterRgbaRow(layout, y, out, scratch.data());
+      FilterRgbaRow(layout, y, out, rgba_filter.data());
     }
   }
   const size_t context = context_rows * layout.row_bytes;
@@ -304,7 +319,10 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
   const uint8_t* input = filtered.data() + context;
   band->bytes = filtered.size() - context;
   band->adler = Adler(1, input, band->bytes);
-  band->ok = DeflateBand(input - dictionary, dictionary, input, band->bytes, level, last, &band->deflated);
+  band->ok = DeflateBand(input - dictionary, dictionary, input, band->bytes, level, last, deflated, &band->deflated);
+  // A picture of very wide rows needs big bands; their buffers are not kept.
+  for (ScratchBytes* buffer : {&filtered, &deflated, &rgba_filter})
+    if (buffer->capacity() > kKeptScratchBytes) ScratchBytes().swap(*buffer);
 }
 
 // --- the container -----------------------------------------------------------------------------
