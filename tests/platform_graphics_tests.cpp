@@ -419,29 +419,32 @@ TEST_F(FlipTest, FlipsFollowTicksSixteenOrSeventeenMillisecondsApart) {
   EXPECT_EQ(system_->Window().width, 64);
   EXPECT_EQ(system_->Window().height, 48);
   EXPECT_EQ(GraphicsWidth(), 64);
+  system_->AdvanceClock(5);  // drawing the first frame: its flip presents at once and starts the schedule
   for (int i = 0; i < 7; ++i) Flip();
-  EXPECT_EQ(PresentTimes(), (std::vector<uint64_t>{16, 33, 50, 66, 83, 100, 116}));
+  EXPECT_EQ(PresentTimes(), (std::vector<uint64_t>{5, 21, 38, 55, 71, 88, 105}));
 }
 
 TEST_F(FlipTest, AFlipOnItsTickPresentsAtOnceAndKeepsTheSchedule) {
   ASSERT_TRUE(OpenGraphics(8, 8, 60));
+  Flip();                       // 0: the first frame, at once
   Flip();                       // 16
   system_->AdvanceClock(17);    // exactly tick 2 (33)
   Flip();
   system_->AdvanceClock(10);    // 43: waits for tick 3 (50)
   Flip();
-  EXPECT_EQ(PresentTimes(), (std::vector<uint64_t>{16, 33, 50}));
+  EXPECT_EQ(PresentTimes(), (std::vector<uint64_t>{0, 16, 33, 50}));
 }
 
 TEST_F(FlipTest, ALateFlipPresentsAtOnceAndRestartsTheSchedule) {
   ASSERT_TRUE(OpenGraphics(8, 8, 60));
+  Flip();                     // 0
   Flip();                     // 16
   Flip();                     // 33
   system_->AdvanceClock(40);  // 73, past tick 3 (50)
   Flip();                     // at once; the schedule starts again at 73
   Flip();                     // 73 + 16
   Flip();                     // 73 + 33
-  EXPECT_EQ(PresentTimes(), (std::vector<uint64_t>{16, 33, 73, 89, 106}));
+  EXPECT_EQ(PresentTimes(), (std::vector<uint64_t>{0, 16, 33, 73, 89, 106}));
 }
 
 TEST_F(FlipTest, WithoutARefreshRateFlipsPresentAtOnce) {

@@ -70,18 +70,18 @@ TEST_F(ViewerLoopTest, HeldArrowMovesOnceThenPausesThenMovesEveryPass) {
   // sleep; the fifth sleeps and moves again; then every pass draws and moves, until the release.
   const PassRecord expected[] = {
       // time the pass polls, whether it drew, the column after it
-      {16, true, 0, 0},    // the first frame; the flip waits for the first tick
-      {66, false, 0, 0},   // idle
-      {116, false, 1, 0},  // the key is seen held: one cell
-      {116, true, 1, 0},   // draws, and the late frame shows at once; no move
-      {166, false, 1, 0},  // sleeps
-      {216, false, 1, 0},  // sleeps
-      {266, false, 2, 0},  // sleeps, then moves again
-      {266, true, 3, 0},   // from now on every pass draws and moves
-      {282, true, 4, 0},
-      {299, true, 5, 0},
-      {316, true, 5, 0},  // released at 300: the frame of the last move, no move
-      {366, false, 5, 0},
+      {0, true, 0, 0},     // the first frame, shown at once: the flip schedule starts with it
+      {50, false, 0, 0},   // idle
+      {100, false, 1, 0},  // the key is seen held: one cell
+      {100, true, 1, 0},   // draws, and the late frame shows at once; no move
+      {150, false, 1, 0},  // sleeps
+      {200, false, 1, 0},  // sleeps
+      {250, false, 2, 0},  // sleeps, then moves again
+      {250, true, 3, 0},   // from now on every pass draws and moves
+      {266, true, 4, 0},
+      {283, true, 5, 0},
+      {300, true, 5, 0},  // released at 300: the frame of the last move, no move
+      {350, false, 5, 0},
   };
   ASSERT_GE(log.passes.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -96,7 +96,7 @@ TEST_F(ViewerLoopTest, HeldArrowMovesOnceThenPausesThenMovesEveryPass) {
   const struct {
     uint64_t time_ms;
     int column;
-  } frames[] = {{16, 0}, {116, 1}, {266, 2}, {282, 3}, {299, 4}, {316, 5}};
+  } frames[] = {{0, 0}, {100, 1}, {250, 2}, {266, 3}, {283, 4}, {300, 5}};
   ASSERT_EQ(sys->Frames().size(), std::size(frames));
   for (size_t i = 0; i < std::size(frames); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
@@ -336,7 +336,7 @@ TEST_F(ViewerLoopTest, TabWithoutObjectSheetStillRedraws) {
 TEST_F(ViewerLoopTest, EscapeEndsTheLoopInThePassThatSeesIt) {
   sys->TapAt(100, kKeyEscape);
   RunLevel(LevelGrid{});
-  EXPECT_EQ(sys->Now(), 116u);
+  EXPECT_EQ(sys->Now(), 100u);
   EXPECT_EQ(sys->Frames().size(), 1u);
   EXPECT_TRUE(sys->Messages().empty());
 }
@@ -345,7 +345,7 @@ TEST_F(ViewerLoopTest, CloseRequestEndsTheLoopWithoutQueryingEscape) {
   sys->CloseAt(100);
   sys->TapAt(100, kKeyEscape);
   RunLevel(LevelGrid{});
-  EXPECT_EQ(sys->Now(), 116u);
+  EXPECT_EQ(sys->Now(), 100u);
   EXPECT_EQ(KeyHit(kKeyEscape), 1);  // still pending: the loop ended before asking
 }
 
@@ -357,7 +357,7 @@ TEST_F(ViewerLoopTest, IdleViewerSleepsAndNeverRedraws) {
   ASSERT_GE(log.passes.size(), 30u);
   for (size_t i = 1; i < log.passes.size(); ++i) {
     EXPECT_FALSE(log.passes[i].drew);
-    EXPECT_EQ(log.passes[i].time_ms, 16 + 50 * i);
+    EXPECT_EQ(log.passes[i].time_ms, 50 * i);
   }
 }
 

@@ -22,7 +22,9 @@ struct GraphicsState {
   float scale_y = 1.0f;
   FontPtr font;  // null: the default font
   int32_t auto_image_flags = kImageMasked | kImageFiltered;
-  // The flip schedule: tick k falls at schedule_start + k * 1000 / refresh_hz milliseconds.
+  // The flip schedule: tick k falls at schedule_start + k * 1000 / refresh_hz milliseconds. It
+  // starts at the first Flip, so that the first frame shows as soon as it is drawn.
+  bool scheduled = false;
   uint64_t schedule_start = 0;
   int64_t ticks_done = 0;
 };
@@ -111,7 +113,8 @@ void UseCanvas(CanvasPtr canvas, int32_t refresh_hz) {
   state.canvas = std::move(canvas);
   state.canvas_id = NextCanvasId();
   state.refresh_hz = refresh_hz > 0 ? refresh_hz : 0;
-  state.schedule_start = Millisecs();
+  state.scheduled = false;
+  state.schedule_start = 0;
   state.ticks_done = 0;
 }
 
@@ -220,7 +223,12 @@ void DrawFilledRect(float x, float y, float w, float h) {
 void Flip() {
   GraphicsState& state = State();
   if (!state.canvas) return;
-  if (state.refresh_hz > 0) {
+  if (state.refresh_hz > 0 && !state.scheduled) {
+    // The canvas's first frame: it shows at once, and the schedule starts from it.
+    state.scheduled = true;
+    state.schedule_start = Millisecs();
+    state.ticks_done = 0;
+  } else if (state.refresh_hz > 0) {
     ++state.ticks_done;
     const uint64_t tick = state.schedule_start + static_cast<uint64_t>(state.ticks_done * 1000 / state.refresh_hz);
     const uint64_t now = Millisecs();

@@ -24,7 +24,8 @@ const std::string& AppTitle();
 // double-buffered, not resizable, caption AppTitle(). False when it cannot be opened.
 bool OpenGraphics(int32_t width, int32_t height, int32_t refresh_hz);
 // Makes a canvas current without a window (headless rendering, tests); refresh_hz paces Flip.
-// Making a canvas current (here or through OpenGraphics) starts the flip schedule at that moment.
+// After a canvas is made current (here or through OpenGraphics), its first Flip presents at once
+// and starts the flip schedule.
 void UseCanvas(CanvasPtr canvas, int32_t refresh_hz = 0);
 TCanvas* CurrentCanvas();
 int32_t GraphicsWidth();
@@ -76,7 +77,8 @@ void DrawFilledRect(float x, float y, float w, float h);  // w, h are scaled by 
 // apart, 16 or 17 ms at 60; a late frame restarts the schedule from the moment of the flip), then
 // presents without waiting for the vertical blank. With no refresh rate it presents at once.
 // Tick k falls at start + k * 1000 / hz ms (integer division); a flip past its tick presents at
-// once and the schedule restarts then. Waiting goes through Delay, timing through Millisecs.
+// once and the schedule restarts then. The first flip on a canvas presents at once and starts the
+// schedule. Waiting goes through Delay, timing through Millisecs.
 void Flip();
 
 void ResetGraphics();
