@@ -56,31 +56,32 @@ void TSoftwareCanvas::FillPendingBlack() const {
   const_cast<TSoftwareCanvas*>(this)->Clear(Rgb{0, 0, 0});
 }
 
-// Writes colour, opaque, into columns [first_column, end_column) of rows [first_row, end_row).
+// Copies a row of pixels (pattern, end_column - first_column of them) into columns
+// [first_column, end_column) of rows [first_row, end_row).
 void TSoftwareCanvas::FillRows(int32_t first_row, int32_t end_row, int32_t first_column, int32_t end_column,
-                               Rgb colour) {
-  const int32_t width = end_column - first_column;
-  if (width <= 0 || end_row <= first_row) return;
-  std::vector<uint32_t> pattern(width, OpaquePixel(colour.r, colour.g, colour.b));
-  uint8_t* pixels = target_->Pixels();
+                               const uint32_t* pattern) {
+  const size_t bytes = static_cast<size_t>(end_column - first_column) * 4;
+  uint8_t* pixels = target_->Pixels() + static_cast<size_t>(first_column) * 4;
   const size_t pitch = target_->Pitch();
-  for (int32_t y = first_row; y < end_row; ++y)
-    std::memcpy(pixels + y * pitch + static_cast<size_t>(first_column) * 4, pattern.data(), static_cast<size_t>(width) * 4);
+  for (int32_t y = first_row; y < end_row; ++y) std::memcpy(pixels + y * pitch, pattern, bytes);
 }
 
 void TSoftwareCanvas::Clear(Rgb colour) {
   black_pending_ = false;
   const int32_t width = Width();
   const int32_t height = Height();
+  if (width <= 0 || height <= 0) return;
+  fill_pattern_.assign(width, OpaquePixel(colour.r, colour.g, colour.b));
+  const uint32_t* pattern = fill_pattern_.data();
   if (int64_t{width} * height < kParallelFillPixels) {
-    FillRows(0, height, 0, width, colour);
+    FillRows(0, height, 0, width, pattern);
     return;
   }
   // A first clear of a new pixmap is also where its memory is first touched: spread over the
   // cores, so is the kernel's work of handing out its pages.
   RunTasks((height + kFillBandRows - 1) / kFillBandRows, 0, [&](int32_t band) {
     const int32_t y0 = band * kFillBandRows;
-    FillRows(y0, std::min(height, y0 + kFillBandRows), 0, width, colour);
+    FillRows(y0, std::min(height, y0 + kFillBandRows), 0, width, pattern);
   });
 }
 
@@ -215,7 +216,8 @@ void TSoftwareCanvas::FillRect(float x, float y, float w, float h, Rgb colour) {
   const PixelSpan down = CoveredPixels(y, y + h, Height());
   if (across.Empty() || down.Empty()) return;
   if (black_pending_) FillPendingBlack();
-  FillRows(down.begin, down.end, across.begin, across.end, colour);
+  fill_pattern_.assign(across.Size(), OpaquePixel(colour.r, colour.g, colour.b));
+  FillRows(down.begin, down.end, across.begin, across.end, fill_pattern_.data());
 }
 
 }  // namespace fenx

@@ -32,7 +32,7 @@ class TSoftwareCanvas : public TCanvas {
  private:
   friend std::shared_ptr<TSoftwareCanvas> CreateSoftwareCanvas(int32_t width, int32_t height);
   void FillPendingBlack() const;
-  void FillRows(int32_t first_row, int32_t end_row, int32_t first_column, int32_t end_column, Rgb colour);
+  void FillRows(int32_t first_row, int32_t end_row, int32_t first_column, int32_t end_column, const uint32_t* pattern);
 
   // The texels that the pixels of a span take along one axis, kept for the next frame drawn.
   struct AxisTexels {
@@ -55,6 +55,7 @@ class TSoftwareCanvas : public TCanvas {
   std::vector<uint8_t> texel_drawn_;    // per texel of that row, whether it passes the alpha test
   std::vector<uint32_t> row_pixels_;    // that row spread over the covered columns
   std::vector<uint8_t> row_drawn_;
+  std::vector<uint32_t> fill_pattern_;  // one row of a clear or a filled rectangle
 };
 
 // A canvas over a new pixmap of that size (opaque black); null when the pixmap cannot be had or a
