@@ -125,14 +125,15 @@ PixmapPtr GradientPicture(int width, int height) {
   return p;
 }
 
-// The encoder alone on the zoom-4 picture: args are zlib level and threads (0: one per core).
+// The encoder alone on the whole map: args are the zoom, the zlib level and the threads (0: one
+// per core).
 void BM_EncodePalette(benchmark::State& state) {
-  const PixmapPtr picture = RenderedPicture(4);
+  const PixmapPtr picture = RenderedPicture(static_cast<int>(state.range(0)));
   if (!picture) {
     state.SkipWithError("no rendered picture");
     return;
   }
-  const PngWriteOptions options{PngColour::Auto, static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const PngWriteOptions options{PngColour::Auto, static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
   size_t bytes = 0;
   for (auto _ : state) bytes = EncodePng(*picture, options).size();
   state.counters["png_bytes"] = static_cast<double>(bytes);
@@ -154,8 +155,10 @@ BENCHMARK(BM_EncodeWholeMap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Use
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawWholeMap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EncodePalette)->Args({6, 0})->Args({6, 1})->Args({1, 0})->Args({9, 0})->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncodePalette)
+    ->Args({1, 6, 1})->Args({1, 3, 0})->Args({1, 9, 0})
+    ->Args({4, 6, 1})->Args({4, 3, 0})->Args({4, 9, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EncodeRgba)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
