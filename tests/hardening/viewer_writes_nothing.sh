@@ -6,7 +6,8 @@
 #
 #   viewer_writes_nothing.sh FENXVIEW FENXTOOL
 #
-# Uses DISPLAY when it is set (./dev test provides one), else starts its own Xvfb. Needs strace,
+# It starts a display of its own (Xvfb) rather than using DISPLAY, so that the keys it sends and the
+# focus it moves reach no other test's windows when ctest runs tests in parallel. Needs strace,
 # xdotool and Xvfb; exits 77 (skipped) when one is missing. As root the read-only folder does not
 # stop writes by itself (root ignores the permission bits), which is why the system calls are the
 # proof and not the folder's contents.
@@ -35,18 +36,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 141 190); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    if kill -0 "$XVFB_PID" 2>/dev/null; then export DISPLAY=:$n; break; fi
-    XVFB_PID=
-  done
-  [ -n "${DISPLAY:-}" ] || { echo "cannot start Xvfb"; exit 1; }
-fi
+unset DISPLAY
+for n in $(seq 141 190); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  if kill -0 "$XVFB_PID" 2>/dev/null; then export DISPLAY=:$n; break; fi
+  XVFB_PID=
+done
+[ -n "${DISPLAY:-}" ] || { echo "cannot start Xvfb"; exit 1; }
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
+# In the sanitizer build the leak check at exit would report what libdbus (under SDL) and Mesa keep;
+# the viewer's own code is leak-checked by the unit tests. Everything else stays checked.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The opens for writing in a trace.
 write_opens() { grep -E '(open|openat|openat2)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC)|creat\(' "$1" || true; }
