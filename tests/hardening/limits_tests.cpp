@@ -5,11 +5,13 @@
 // Inputs found by the fuzz targets are named cases here too.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,51 @@ TEST(PngLimits, LargePicturesWithTheirDataStillDecode) {
   EXPECT_EQ(pixmap->Width(), 4096);
   EXPECT_EQ(pixmap->ReadPixel(0, 0), 0xFF000000u);
   EXPECT_EQ(pixmap->ReadPixel(4095, 4095), 0xFFFFFFFFu);
+}
+
+// --- fenxtool reports them -------------------------------------------------------------------------
+
+TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
+#ifdef _WIN32
+  GTEST_SKIP() << "fenxtool is run through a POSIX shell";
+#endif
+  std::vector<uint8_t> png2g = Png(23170, 23170, 8, 6, std::vector<uint8_t>(1000, 0));
+  std::vector<uint8_t> pic2g = {'P', 'I', 'C', 0, 0xFF, 0xFF, 0xFF, 0x03};
+  std::vector<uint8_t> far = ArchiveHeader(1, 0);
+  PutWord(far, 65535);
+  PutWord(far, 1000);
+  PutInt(far, 0x7FFFFF00);
+  far.resize(far.size() + 8, 0);
+  struct Case {
+    const char* command;  // IN is the input file, OUT the output
+    std::vector<uint8_t> input;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"rle decode IN OUT", Hex("FF FF FF 7F 00 41"), 0, "IN: warning: the compressed data ends before the size in "
+                                                         "its header: the output has 3 of its 2147483647 bytes"},
+      {"rlew expand --flag 0 IN OUT", Hex("FE FF FF 7F 34 12"), 0, "IN: warning: the compressed data ends before the "
+                                                                  "size in its header: the output has 2 of its "
+                                                                  "2147483646 bytes"},
+      {"encode-tiles IN OUT", png2g, 1, "IN: is not a readable PNG: corrupt PNG: 23170x23170 pixels cannot come from"},
+      {"decode pic IN -o OUT", pic2g, 1, "IN: cannot be decoded"},
+      {"decode pic IN -o OUT", {'P', 'I', 'C', 0, 0xFF, 0xFF, 0xFF, 0xFF}, 1,
+       "IN: a picture of 524280 by 65535 pixels is too large"},
+      {"archive-image IN --entry 0 --base 0 --stride 0 -o OUT", far, 1, "IN: cannot be decoded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    WriteFileBytes(dir / "IN", c.input);
+    const std::string command = "cd '" + dir.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' " + c.command + " 2>err";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+    const std::vector<uint8_t> bytes = ReadFileBytes(dir / "err");
+    const std::string err(bytes.begin(), bytes.end());
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(std::filesystem::exists(dir.path() / "OUT"), c.status == 0);
+  }
 }
 
 }  // namespace
