@@ -1,5 +1,5 @@
-// The OpenGL canvas: atlas pages, the frame's batch of instanced quads, and the shaders that apply
-// the pixel rule.
+// The OpenGL canvas: atlas pages, the frame's batch of quads, and the shaders that apply the pixel
+// rule.
 #include "platform/desktop/gl_canvas.h"
 
 #include "platform/desktop/gl_functions.h"
@@ -18,7 +18,7 @@
 namespace fenx {
 namespace {
 
-// One drawn frame or rectangle: an instance of the four-vertex strip.
+// One drawn frame or rectangle; each of its four vertices carries all of it.
 struct Quad {
   int32_t span[4];     // covered pixels: first column, first row, end column, end row
   float origin[4];     // drawing position x, y; reciprocal scales x, y
@@ -95,7 +95,7 @@ flat out vec4 vOrigin;
 flat out ivec4 vTexel;
 flat out uvec4 vColour;
 void main() {
-  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
   vec2 p = mix(vec2(aSpan.xy), vec2(aSpan.zw), corner);
   gl_Position = vec4(p.x * 2.0 / uCanvasSize.x - 1.0, 1.0 - p.y * 2.0 / uCanvasSize.y, 0.0, 1.0);
   vOrigin = aOrigin;
@@ -177,7 +177,9 @@ struct TGlCanvas::Impl {
   std::function<void()> swap_buffers;
   std::shared_ptr<void> context;
   int32_t max_texture = 0;
-  GLuint program = 0, vertex_array = 0, vertex_buffer = 0;
+  GLuint program = 0, vertex_array = 0, vertex_buffer = 0, index_buffer = 0;
+  size_t indexed_quads = 0;      // quads that the index buffer holds two triangles for
+  std::vector<Quad> vertices;    // the quads being sent, four times each
   GLint canvas_size_location = -1;
   int32_t bound_page = kNoPage;
   std::vector<Page> pages;
@@ -193,6 +195,7 @@ struct TGlCanvas::Impl {
   ~Impl() {
     for (Page& page : pages) glDeleteTextures(1, &page.texture);
     if (vertex_buffer) glDeleteBuffers(1, &vertex_buffer);
+    if (index_buffer) glDeleteBuffers(1, &index_buffer);
     if (vertex_array) glDeleteVertexArrays(1, &vertex_array);
     if (program) glDeleteProgram(program);
   }
@@ -286,26 +289,43 @@ struct TGlCanvas::Impl {
     bound_page = page;
   }
 
+  // Grows the index buffer to two triangles for each of `quads` quads: vertices 4q to 4q + 3 are
+  // the corners (left top, right top, left bottom, right bottom).
+  void IndexQuads(size_t quads) {
+    if (quads <= indexed_quads) return;
+    const size_t count = std::max(quads, std::max<size_t>(indexed_quads * 2, 4096));
+    std::vector<uint32_t> indices(count * 6);
+    for (size_t q = 0; q < count; ++q) {
+      const auto v = static_cast<uint32_t>(q * 4);
+      const uint32_t corners[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+      std::copy_n(corners, 6, &indices[q * 6]);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    indexed_quads = count;
+  }
+
   // Sends quads [from, to) of `quads` to GL, one draw call per page run; returns the calls.
+  // Each quad is four vertices of two indexed triangles rather than an instance: a software
+  // rasteriser runs its vertex pipeline once per instance, which costs more than the quad's pixels.
   int32_t DrawQuads(const std::vector<Quad>& quads, const std::vector<Run>& runs, size_t from, size_t to) {
     if (from >= to) return 0;
     int32_t calls = 0;
     glUseProgram(program);
     glBindVertexArray(vertex_array);
+    IndexQuads(to - from);
+    vertices.resize((to - from) * 4);
+    for (size_t i = from; i < to; ++i) std::fill_n(&vertices[(i - from) * 4], 4, quads[i]);
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((to - from) * sizeof(Quad)), &quads[from], GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Quad)), vertices.data(),
+                 GL_STREAM_DRAW);
     for (const Run& run : runs) {
       const size_t begin = std::max(run.begin, from);
       const size_t end = std::min(run.end, to);
       if (begin >= end) continue;
       BindPage(run.page);
-      const size_t base = (begin - from) * sizeof(Quad);
-      const auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
-      glVertexAttribIPointer(0, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, span)));
-      glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Quad), at(offsetof(Quad, origin)));
-      glVertexAttribIPointer(2, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, texel)));
-      glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(Quad), at(offsetof(Quad, colour)));
-      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(end - begin));
+      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>((end - begin) * 6), GL_UNSIGNED_INT, nullptr,
+                               static_cast<GLint>((begin - from) * 4));
       ++calls;
     }
     return calls;
@@ -381,12 +401,16 @@ std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std:
 
   glGenVertexArrays(1, &impl->vertex_array);
   glGenBuffers(1, &impl->vertex_buffer);
+  glGenBuffers(1, &impl->index_buffer);
   glBindVertexArray(impl->vertex_array);
   glBindBuffer(GL_ARRAY_BUFFER, impl->vertex_buffer);
-  for (GLuint attribute = 0; attribute < 4; ++attribute) {
-    glEnableVertexAttribArray(attribute);
-    glVertexAttribDivisor(attribute, 1);
-  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->index_buffer);  // part of the vertex array's state
+  for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
+  const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
+  glVertexAttribIPointer(0, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, span)));
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Quad), at(offsetof(Quad, origin)));
+  glVertexAttribIPointer(2, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, texel)));
+  glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(Quad), at(offsetof(Quad, colour)));
 
   // Exact colours: no blending, dithering, multisampling or sRGB conversion.
   glDisable(GL_BLEND);
