@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -213,6 +214,53 @@ TEST(PngWriteTest, ManyBandsOnAnyNumberOfThreadsGiveTheSameBytesAndPixels) {
     ASSERT_NE(decoded, nullptr);
     EXPECT_TRUE(SamePixels(*decoded, *picture));
   }
+}
+
+// RGBA rows built so that each of the five filters is the best for some of them: noise of small
+// values (none), steps along the row (sub), repeats (up), the mean of left and above (average) and
+// Paeth's predictor of them (paeth), each after a row of noise. Every one must decode exactly.
+TEST(PngWriteTest, RgbaRowsTakeEachFilterAndDecodeExactly) {
+  constexpr int kWidth = 40, kKinds = 5, kHeight = kKinds * 2 * 3;
+  PixmapPtr picture = CreatePixmap(kWidth, kHeight);
+  uint32_t noise = 99;
+  auto next = [&] { return noise = noise * 1103515245u + 12345u, static_cast<uint8_t>(noise >> 23); };
+  std::vector<uint8_t> rows(static_cast<size_t>(kHeight) * kWidth * 4);
+  const size_t n = kWidth * 4;
+  for (int y = 0; y < kHeight; ++y) {
+    uint8_t* row = &rows[y * n];
+    const uint8_t* above = y > 0 ? row - n : nullptr;
+    const int kind = (y / 2) % kKinds;
+    if (y % 2 == 0) {  // noise
+      for (size_t i = 0; i < n; ++i) row[i] = next();
+      continue;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const int a = i >= 4 ? row[i - 4] : 0, b = above[i], c = i >= 4 ? above[i - 4] : 0;
+      switch (kind) {
+        case 0: row[i] = (i / 4) % 2 ? 3 : 0; break;                             // none
+        case 1: row[i] = static_cast<uint8_t>(a + 1); break;                     // sub
+        case 2: row[i] = static_cast<uint8_t>(b); break;                         // up
+        case 3: row[i] = static_cast<uint8_t>((a + b) / 2); break;               // average
+        default: {                                                               // paeth
+          const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          row[i] = static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+        }
+      }
+    }
+  }
+  std::memcpy(picture->Pixels(), rows.data(), rows.size());
+  const std::vector<uint8_t> png = EncodePng(*picture, PngColour::Rgba);
+  const std::vector<uint8_t> data = InflatedImageData(ChunksOf(png), (n + 1) * kHeight);
+  ASSERT_EQ(data.size(), (n + 1) * kHeight);
+  std::vector<int> rows_per_filter(5);
+  for (int y = 0; y < kHeight; ++y) {
+    ASSERT_LT(data[y * (n + 1)], 5);
+    ++rows_per_filter[data[y * (n + 1)]];
+  }
+  for (int f = 0; f < 5; ++f) EXPECT_GT(rows_per_filter[f], 0) << "filter " << f << " never chosen";
+  const PixmapPtr decoded = DecodePng(png.data(), png.size());
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_TRUE(SamePixels(*decoded, *picture));
 }
 
 TEST(PngWriteTest, LevelsOutsideZeroToNineAreClamped) {

@@ -201,22 +201,41 @@ inline uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
-// Filters one RGBA row (n bytes, prior the row above or null for the first) into out (n bytes).
+// Filters one RGBA row (n bytes, prior the row above or null for the first, which PNG takes as
+// zeros) into out (n bytes). One loop per filter, so that each vectorises.
 void ApplyFilter(uint8_t filter, const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out) {
   constexpr size_t bpp = 4;
-  for (size_t i = 0; i < n; ++i) {
-    const int a = i >= bpp ? row[i - bpp] : 0;
-    const int b = prior ? prior[i] : 0;
-    const int c = prior && i >= bpp ? prior[i - bpp] : 0;
-    int predictor = 0;
-    switch (filter) {
-      case kFilterSub: predictor = a; break;
-      case kFilterUp: predictor = b; break;
-      case kFilterAverage: predictor = (a + b) / 2; break;
-      case kFilterPaeth: predictor = Paeth(a, b, c); break;
-      default: break;
-    }
-    out[i] = static_cast<uint8_t>(row[i] - predictor);
+  const size_t head = std::min(n, bpp);  // the first pixel has no left neighbour
+  switch (filter) {
+    case kFilterSub:
+      std::memcpy(out, row, head);
+      for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+      return;
+    case kFilterUp:
+      if (!prior) {
+        std::memcpy(out, row, n);
+        return;
+      }
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - prior[i]);
+      return;
+    case kFilterAverage:
+      for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - (prior ? prior[i] / 2 : 0));
+      if (!prior) {
+        for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - bpp] / 2);
+        return;
+      }
+      for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - (row[i - bpp] + prior[i]) / 2);
+      return;
+    case kFilterPaeth:
+      if (!prior) {  // Paeth(a, 0, 0) is a: the Sub filter
+        ApplyFilter(kFilterSub, row, prior, n, out);
+        return;
+      }
+      for (size_t i = 0; i < head; ++i) out[i] = static_cast<uint8_t>(row[i] - prior[i]);  // Paeth(0, b, 0) is b
+      for (size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - bpp], prior[i], prior[i - bpp]));
+      return;
+    default:
+      std::memcpy(out, row, n);
   }
 }
 

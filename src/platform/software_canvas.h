@@ -24,6 +24,8 @@ class TSoftwareCanvas : public TCanvas {
   void FillRect(float x, float y, float w, float h, Rgb colour) override;
   void Present() override {}
 
+  // The pixels drawn so far. Like the drawing calls, not for several threads at once (a new
+  // canvas's black may be written here).
   const PixmapPtr& Pixels() const {
     if (black_pending_) FillPendingBlack();
     return target_;
