@@ -7,13 +7,16 @@
 // unreadable" and "unwritable folder" are made here of what stops root too: a path that is gone or
 // has become something else, /proc (where no file can be created), a parent that is a file, and a
 // file-size limit (ulimit -f) that makes a write fail part way. The mode-bit case runs only when
-// the tests do not run as root.
+// the tests do not run as root. FIFOs, mode bits and the shell runs are POSIX only; on Windows the
+// rest runs.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <chrono>
@@ -60,6 +63,7 @@ std::vector<uint8_t> SheetPng() {
   return EncodePng(*sheet);
 }
 
+#ifndef _WIN32
 // Runs OpenNativeFile for reading on another thread. A FIFO without a writer would block an open
 // for reading: if the call has not come back after a while, a writer is opened to set it free and
 // the test fails instead of hanging.
@@ -74,6 +78,7 @@ std::FILE* OpenWithoutHanging(const std::string& path) {
   }
   return opening.get();
 }
+#endif
 
 // --- a path that changes between the type check and the open -------------------------------------
 
@@ -111,6 +116,9 @@ TEST_F(FileSwapTest, PathSwappedForADirectoryOpensToNull) {
   EXPECT_EQ(ReadRLEStream(path), nullptr);
 }
 
+#ifndef _WIN32
+// FIFOs, mode bits and root are POSIX matters; on Windows a directory or a pipe cannot be opened
+// as a file at all.
 TEST_F(FileSwapTest, PathSwappedForAFifoOpensToNullWithoutBlocking) {
   const std::string path = MakeFile("BACK0.FT1");
   fs::remove(path);
@@ -129,6 +137,7 @@ TEST_F(FileSwapTest, FileWhoseModeForbidsReadingOpensToNull) {
   EXPECT_EQ(OpenReadStream(path), nullptr);
   fs::permissions(path, fs::perms::owner_all);
 }
+#endif
 
 // --- a directory or a FIFO where a file is expected -------------------------------------------------
 
@@ -138,16 +147,22 @@ TEST(FileExpectedTest, TileFileThatIsNoFileEndsWithItsMessage) {
     int slot;
     bool fifo;  // else a directory
   };
-  for (const Case& c : {Case{"a directory as BACK1", 1, false}, Case{"a FIFO as SOLID2", 6, true}}) {
+  std::vector<Case> cases = {{"a directory as BACK1", 1, false}};
+#ifndef _WIN32
+  cases.push_back({"a FIFO as SOLID2", 6, true});
+#endif
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteTileSet(dir.path(), "FT1");
     const fs::path odd = dir.path() / TileFileName(c.slot, "FT1");
     fs::remove(odd);
-    if (c.fifo) {
-      ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
-    } else {
+    if (!c.fifo) {
       fs::create_directory(odd);
+    } else {
+#ifndef _WIN32
+      ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
+#endif
     }
     std::array<ImagePtr, TileSetCount> slots;
     auto loading = std::async(std::launch::async, [&] { return LoadTileSetImages(dir / "LEVEL.FT1", slots); });
@@ -159,9 +174,11 @@ TEST(FileExpectedTest, TileFileThatIsNoFileEndsWithItsMessage) {
 TEST(FileExpectedTest, ObjectSheetThatIsNoFileIsAbsent) {
   TempDir dir;
   fs::create_directory(dir.path() / "objects.png");
-  ASSERT_EQ(::mkfifo((dir.path() / "fifo.png").c_str(), 0644), 0);
   EXPECT_EQ(LoadObjectSheetImage(dir / "objects.png"), nullptr);
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.png").c_str(), 0644), 0);
   EXPECT_EQ(LoadObjectSheetImage(dir / "fifo.png"), nullptr);
+#endif
   std::string error;
   EXPECT_EQ(ReadPng(dir / "objects.png", &error), nullptr);
   EXPECT_FALSE(error.empty());
@@ -183,11 +200,14 @@ TEST(LevelPathTest, TileFilesAreLookedUpWithTheLevelsOwnExtension) {
       {"set.v2/LEVEL", "set.v2", ""},          // a dot in the folder is no extension
       {"LEVEL.FT1.BAK", "", "BAK"},            // only the last dot counts
       {"My Level.f t", "", "f t"},             // spaces are kept
-      {"niveau.\xC3\x89T1", "", "\xC3\x89T1"},  // UTF-8 kept byte for byte
       {".FT3", "", "FT3"},                     // a name that is all extension
       {"sub\\LEVEL.FT2", "sub", "FT2"},        // a backslash separates folders too
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+#ifndef _WIN32
+  all.push_back({"niveau.\xC3\x89T1", "", "\xC3\x89T1"});  // UTF-8 kept byte for byte
+#endif
+  for (const Case& c : all) {
     SCOPED_TRACE(c.level);
     TempDir dir;
     WriteTileSet(dir.path() / c.folder, c.extension);
@@ -240,6 +260,8 @@ TEST(ObjectSheetFaultTest, TruncatedOrCorruptSheetsAreAbsent) {
 }
 
 // --- fenxtool: outputs that cannot be written ---------------------------------------------------------
+// Run through a POSIX shell, with /proc, FIFOs and ulimit.
+#ifndef _WIN32
 
 struct ToolRun {
   int status = -1;
@@ -331,6 +353,7 @@ TEST_F(ToolOutputFaultTest, InputsThatAreNoFilesAreReportedWithoutBlocking) {
   EXPECT_NE(pipe.err.find("pipe: is not a regular file"), std::string::npos) << pipe.err;
   EXPECT_FALSE(fs::exists(dir.path() / "out.png"));
 }
+#endif
 
 }  // namespace
 }  // namespace fenx::test

@@ -5,7 +5,9 @@
 // Inputs found by the fuzz targets are named cases here too.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -350,10 +352,8 @@ TEST(PngLimits, LargePicturesWithTheirDataStillDecode) {
 
 // --- fenxtool reports them -------------------------------------------------------------------------
 
+#ifndef _WIN32  // fenxtool is run through a POSIX shell
 TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
-#ifdef _WIN32
-  GTEST_SKIP() << "fenxtool is run through a POSIX shell";
-#endif
   std::vector<uint8_t> png2g = Png(23170, 23170, 8, 6, std::vector<uint8_t>(1000, 0));
   std::vector<uint8_t> pic2g = {'P', 'I', 'C', 0, 0xFF, 0xFF, 0xFF, 0x03};
   std::vector<uint8_t> far = ArchiveHeader(1, 0);
@@ -392,6 +392,7 @@ TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
     EXPECT_EQ(std::filesystem::exists(dir.path() / "OUT"), c.status == 0);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace fenx::test
