@@ -256,6 +256,15 @@ const SceneCase kScenes[] = {
          c.FillRect(130 + i * 3.3f, 130 + i * 2.1f, 7, 7, {255, static_cast<uint8_t>(i * 8), 0});
        }
      }},
+    {"frames and rectangles larger than the largest point, and long thin ones",
+     [](TCanvas& c, const Images& im) {
+       c.Clear({20, 30, 40});
+       c.DrawFrame(*im.large[0], 3, -10.5f, -20.25f, 7.3f, 7.9f, {});      // 467 by 505 pixels
+       c.DrawFrame(*im.ramp, 0, 300.2f, 10, 1.3f, 290, {250, 128, 7});  // the alpha test over 333 by 290
+       c.FillRect(0.3f, 470.6f, 639.5f, 1, {1, 2, 3});                   // 640 by 1
+       c.FillRect(620.5f, 0, 1, 480, {4, 5, 6});                         // 1 by 480
+       c.FillRect(100, 100, 258, 257, {7, 8, 9});
+     }},
     {"2400 cells: a full map of two layers",
      [](TCanvas& c, const Images& im) {
        c.Clear({128, 0, 128});

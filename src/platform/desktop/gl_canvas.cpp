@@ -18,7 +18,10 @@
 namespace fenx {
 namespace {
 
-// One drawn frame or rectangle; each of its four vertices carries all of it.
+// One drawn frame or rectangle. It is drawn as one or more square points that cover its pixels
+// exactly (each a copy of it with the square's pixels as its span): a software rasteriser sets up
+// a point once and shades whole blocks, where two triangles would each be set up and share the
+// partly covered blocks along the diagonal.
 struct Quad {
   int32_t span[4];     // covered pixels: first column, first row, end column, end row
   float origin[4];     // drawing position x, y; reciprocal scales x, y
@@ -95,8 +98,9 @@ flat out vec4 vOrigin;
 flat out ivec4 vTexel;
 flat out uvec4 vColour;
 void main() {
-  vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
-  vec2 p = mix(vec2(aSpan.xy), vec2(aSpan.zw), corner);
+  // A square of whole pixels: its centre and side are exact floats.
+  vec2 p = (vec2(aSpan.xy) + vec2(aSpan.zw)) * 0.5;
+  gl_PointSize = float(aSpan.z - aSpan.x);
   gl_Position = vec4(p.x * 2.0 / uCanvasSize.x - 1.0, 1.0 - p.y * 2.0 / uCanvasSize.y, 0.0, 1.0);
   vOrigin = aOrigin;
   vTexel = aTexel;
@@ -177,9 +181,10 @@ struct TGlCanvas::Impl {
   std::function<void()> swap_buffers;
   std::shared_ptr<void> context;
   int32_t max_texture = 0;
-  GLuint program = 0, vertex_array = 0, vertex_buffer = 0, index_buffer = 0;
-  size_t indexed_quads = 0;      // quads that the index buffer holds two triangles for
-  std::vector<Quad> vertices;    // the quads being sent, four times each
+  int32_t max_point = 1;  // the largest point side the context draws
+  GLuint program = 0, vertex_array = 0, vertex_buffer = 0;
+  std::vector<Quad> points;          // the squares being sent
+  std::vector<size_t> first_point;   // per quad being sent, its first square in `points`
   GLint canvas_size_location = -1;
   int32_t bound_page = kNoPage;
   std::vector<Page> pages;
@@ -195,7 +200,6 @@ struct TGlCanvas::Impl {
   ~Impl() {
     for (Page& page : pages) glDeleteTextures(1, &page.texture);
     if (vertex_buffer) glDeleteBuffers(1, &vertex_buffer);
-    if (index_buffer) glDeleteBuffers(1, &index_buffer);
     if (vertex_array) glDeleteVertexArrays(1, &vertex_array);
     if (program) glDeleteProgram(program);
   }
@@ -289,43 +293,50 @@ struct TGlCanvas::Impl {
     bound_page = page;
   }
 
-  // Grows the index buffer to two triangles for each of `quads` quads: vertices 4q to 4q + 3 are
-  // the corners (left top, right top, left bottom, right bottom).
-  void IndexQuads(size_t quads) {
-    if (quads <= indexed_quads) return;
-    const size_t count = std::max(quads, std::max<size_t>(indexed_quads * 2, 4096));
-    std::vector<uint32_t> indices(count * 6);
-    for (size_t q = 0; q < count; ++q) {
-      const auto v = static_cast<uint32_t>(q * 4);
-      const uint32_t corners[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
-      std::copy_n(corners, 6, &indices[q * 6]);
+  // Appends the squares that cover the quad's span: sides of the span's shorter side (at most
+  // max_point), the last of a row or column moved back to end at the span's edge. Squares of one
+  // quad may overlap; a pixel takes the same value from each, so that changes nothing.
+  void AppendSquares(const Quad& quad) {
+    const int32_t width = quad.span[2] - quad.span[0], height = quad.span[3] - quad.span[1];
+    const int32_t side = std::min({width, height, max_point});
+    if (side <= 0) return;
+    for (int32_t y = quad.span[1]; y < quad.span[3]; y += side) {
+      const int32_t top = std::min(y, quad.span[3] - side);
+      for (int32_t x = quad.span[0]; x < quad.span[2]; x += side) {
+        const int32_t left = std::min(x, quad.span[2] - side);
+        Quad square = quad;
+        square.span[0] = left;
+        square.span[1] = top;
+        square.span[2] = left + side;
+        square.span[3] = top + side;
+        points.push_back(square);
+      }
     }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    indexed_quads = count;
   }
 
-  // Sends quads [from, to) of `quads` to GL, one draw call per page run; returns the calls.
-  // Each quad is four vertices of two indexed triangles rather than an instance: a software
-  // rasteriser runs its vertex pipeline once per instance, which costs more than the quad's pixels.
+  // Sends quads [from, to) of `quads` to GL as points, one draw call per page run; returns the calls.
   int32_t DrawQuads(const std::vector<Quad>& quads, const std::vector<Run>& runs, size_t from, size_t to) {
     if (from >= to) return 0;
     int32_t calls = 0;
     glUseProgram(program);
     glBindVertexArray(vertex_array);
-    IndexQuads(to - from);
-    vertices.resize((to - from) * 4);
-    for (size_t i = from; i < to; ++i) std::fill_n(&vertices[(i - from) * 4], 4, quads[i]);
+    points.clear();
+    first_point.clear();
+    for (size_t i = from; i < to; ++i) {
+      first_point.push_back(points.size());
+      AppendSquares(quads[i]);
+    }
+    first_point.push_back(points.size());
     glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Quad)), vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Quad)), points.data(),
                  GL_STREAM_DRAW);
     for (const Run& run : runs) {
       const size_t begin = std::max(run.begin, from);
       const size_t end = std::min(run.end, to);
       if (begin >= end) continue;
       BindPage(run.page);
-      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>((end - begin) * 6), GL_UNSIGNED_INT, nullptr,
-                               static_cast<GLint>((begin - from) * 4));
+      const size_t first = first_point[begin - from], last = first_point[end - from];
+      glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
       ++calls;
     }
     return calls;
@@ -337,7 +348,8 @@ struct TGlCanvas::Impl {
   void WarmUp() {
     if (warmed_up) return;
     warmed_up = true;
-    const std::vector<Quad> nothing(1, Quad{{0, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}});
+    // One pixel's square outside the canvas, above and left of it.
+    const std::vector<Quad> nothing(1, Quad{{-2, -2, -1, -1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}});
     DrawQuads(nothing, {Run{0, 0, 1}}, 0, 1);
   }
 
@@ -401,10 +413,8 @@ std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std:
 
   glGenVertexArrays(1, &impl->vertex_array);
   glGenBuffers(1, &impl->vertex_buffer);
-  glGenBuffers(1, &impl->index_buffer);
   glBindVertexArray(impl->vertex_array);
   glBindBuffer(GL_ARRAY_BUFFER, impl->vertex_buffer);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->index_buffer);  // part of the vertex array's state
   for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
   const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
   glVertexAttribIPointer(0, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, span)));
@@ -413,6 +423,11 @@ std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std:
   glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(Quad), at(offsetof(Quad, colour)));
 
   // Exact colours: no blending, dithering, multisampling or sRGB conversion.
+  // Points of the side that the vertex shader gives, up to the largest the context draws.
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  GLfloat point_range[2] = {1.0f, 1.0f};
+  glGetFloatv(GL_POINT_SIZE_RANGE, point_range);
+  impl->max_point = static_cast<int32_t>(std::clamp(point_range[1], 1.0f, 255.0f));
   glDisable(GL_BLEND);
   glDisable(GL_DITHER);
   glDisable(GL_DEPTH_TEST);

@@ -4,9 +4,9 @@
 // one for all images as long as they fit); every DrawFrame and FillRect appends one record to the
 // frame's batch: the covered pixels computed on the CPU with pixel_rule.h, the drawing position,
 // the reciprocal scales, the frame's texels and the colour. Present (or a change of atlas page)
-// draws the batch as indexed triangles, four vertices a quad, one draw call per page run; the fragment
-// shader takes the texel from gl_FragCoord (the pixel centre) as the rule says, drops alpha below
-// 128 and modulates the colour in integers.
+// draws the batch as square points that cover each record's pixels, one draw call per page run;
+// the fragment shader takes the texel from gl_FragCoord (the pixel centre) as the rule says, drops
+// alpha below 128 and modulates the colour in integers.
 #pragma once
 
 #include <cstdint>
