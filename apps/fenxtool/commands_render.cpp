@@ -27,6 +27,7 @@
 #include "commands.h"
 #include "level_input.h"
 #include "planar/palette.h"
+#include "platform/process.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
@@ -368,7 +369,7 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
   };
   std::vector<std::thread> pool;
   try {
-    for (size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (size_t w = 0; w < workers && ThreadLocalStateIsSafe(); ++w) pool.emplace_back(work);
   } catch (const std::system_error&) {
     // The system gives fewer threads than asked for: those that started share the work.
   }

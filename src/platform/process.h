@@ -18,4 +18,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // (messages, text and binary outputs alike) on every system.
 void UseBinaryStandardStreams();
 
+// Whether several threads may each hold their own thread-local module state (the drawing layer,
+// the viewer's view) at once. Where not, work that would use such threads runs on the calling
+// thread, one item after another.
+bool ThreadLocalStateIsSafe();
+
 }  // namespace fenx

@@ -11,4 +11,6 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void UseBinaryStandardStreams() {}
 
+bool ThreadLocalStateIsSafe() { return true; }
+
 }  // namespace fenx

@@ -31,4 +31,8 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// MinGW-w64's runtime corrupts its heap when threads that run at the same time each destroy
+// thread-local objects with destructors, which every per-thread module state has.
+bool ThreadLocalStateIsSafe() { return false; }
+
 }  // namespace fenx
