@@ -33,6 +33,9 @@ namespace {
 constexpr size_t kBandBytes = 256 * 1024;     // filtered bytes deflated in one task
 constexpr size_t kWindowBytes = 32 * 1024;    // deflate's window, primed from the rows before a band
 constexpr int64_t kScanBandPixels = 1 << 18;  // pixels scanned for colours in one task
+// Each worker gets at least this many tasks: a thread's start-up (its first touch of its buffers
+// and of zlib's) costs about what a task does, and a busy machine has no core to spare for it.
+constexpr int32_t kTasksPerWorker = 2;
 constexpr size_t kMaxIdatBytes = 1 << 20;     // IDAT chunk size (any split is valid)
 constexpr size_t kKeptScratchBytes = 4 << 20;  // larger band buffers are freed after use
 constexpr int kMaxPaletteColours = 256;
@@ -47,6 +50,13 @@ inline uint32_t LoadPixel(const uint8_t* p) {
   uint32_t key;
   std::memcpy(&key, p, 4);
   return key;
+}
+
+// The workers for a job of `tasks` tasks: as asked (0: one per core), but no more than gives each
+// kTasksPerWorker tasks.
+int32_t WorkersFor(int32_t tasks, int32_t asked) {
+  const int32_t workers = asked > 0 ? asked : DefaultWorkerCount();
+  return std::clamp((tasks + kTasksPerWorker - 1) / kTasksPerWorker, 1, workers);
 }
 
 // --- the palette -------------------------------------------------------------------------------
@@ -117,7 +127,7 @@ bool BuildPalette(const TPixmap& pixmap, int32_t workers, ColourTable* table, st
   const int32_t bands = (height + band_rows - 1) / band_rows;
   std::vector<BandColours> found(bands);
   std::atomic<bool> failed{false};
-  RunTasks(bands, workers, [&](int32_t band) {
+  RunTasks(bands, WorkersFor(bands, workers), [&](int32_t band) {
     if (failed.load(std::memory_order_relaxed)) return;
     try {
       const int32_t y0 = band * band_rows;
@@ -395,7 +405,7 @@ std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& opt
     const int32_t band_rows = static_cast<int32_t>(std::clamp<size_t>(kBandBytes / layout.row_bytes, 1, height));
     const int32_t band_count = (height + band_rows - 1) / band_rows;
     std::vector<Band> bands(band_count);
-    RunTasks(band_count, options.threads, [&](int32_t b) {
+    RunTasks(band_count, WorkersFor(band_count, options.threads), [&](int32_t b) {
       try {
         const int32_t y0 = b * band_rows;
         EncodeBand(layout, y0, std::min(height, y0 + band_rows), level, b == band_count - 1, &bands[b]);
