@@ -34,22 +34,23 @@ namespace {
 
 constexpr int64_t kMaxTileStripBytes = int64_t{256} << 10;
 
-// A folder of this process's own for the tile files and the sheet, removed at exit.
+// A folder of this process's own for the tile files and the sheet, removed at exit. The path is
+// never destroyed, so that the exit handler still has it after the statics are gone.
 const std::filesystem::path& WorkFolder() {
-  static const std::filesystem::path folder = [] {
+  static const std::filesystem::path* const folder = [] {
     std::error_code error;
     const std::filesystem::path memory("/dev/shm");  // files in memory where there is such a folder
     const std::filesystem::path base =
         std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
-    std::filesystem::path p = base / ("fenx-level-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
+    auto* path = new std::filesystem::path(base / ("fenx-level-fuzz-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(*path);
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(WorkFolder(), ignored);
     });
-    return p;
+    return path;
   }();
-  return folder;
+  return *folder;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
