@@ -23,7 +23,8 @@
 #      b. build-windows/host/: the Linux fenx_tests, whose fenxtool tests run their commands through a
 #         POSIX shell, with bin/fenxtool replaced by a script that runs fenxtool.exe under Wine: the
 #         same expected bytes and messages, from the Windows program (left out: the four tests of
-#         what Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ");
+#         what Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ", a Unix
+#         pseudo-terminal);
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
 #         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses.
 # Exit status 0 when everything built and every test passed.
@@ -180,6 +181,7 @@ posix_only=(
   FenxtoolTest.AnOutputThroughALinkReplacesTheFileAndKeepsTheLink  # Wine shows a Unix link as its file
   FenxtoolTest.AnUnwritableOutputIsAnErrorAndLeavesNothing     # /dev/full
   ToolOutputFaultTest.InputsThatAreNoFilesAreReportedWithoutBlocking  # FIFOs
+  RenderBatchTest.ProgressIsOneRedrawnBarOnATerminal           # a Unix pseudo-terminal; Wine's console redraws it
 )
 exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")
 ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 -E "$exclude" \
