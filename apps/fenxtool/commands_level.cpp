@@ -5,24 +5,11 @@
 #include <string>
 
 #include "commands.h"
+#include "level_input.h"
 #include "viewer/level.h"
 
 namespace fenx::tool {
 namespace {
-
-// The level's words, from a file of exactly LevelFileSize bytes.
-LevelGrid ReadLevel(const std::string& path) {
-  const std::string name = InputName(path);
-  StreamPtr stream = OpenInput(path);
-  const int32_t size = stream->Size();
-  if (size != LevelFileSize) {
-    throw ToolError(name, "is " + std::to_string(size) + " bytes; a level file is exactly " +
-                              std::to_string(LevelFileSize) + " bytes");
-  }
-  LevelGrid words{};
-  if (!ReadLevelWords(*stream, words)) throw ToolError(name, "cannot be read to its end");
-  return words;
-}
 
 nlohmann::ordered_json GridJson(const LevelGrid& grid) {
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
@@ -31,7 +18,7 @@ nlohmann::ordered_json GridJson(const LevelGrid& grid) {
 }
 
 void RunLayers(const std::string& path) {
-  const LevelGrid words = ReadLevel(path);
+  const LevelGrid words = ReadLevelInput(path);
   LevelGrid background{};
   LevelGrid objects{};
   SplitLevelLayers(words, background, objects);
@@ -47,7 +34,7 @@ void RunLayers(const std::string& path) {
 }
 
 void RunLetters(const std::string& path) {
-  const LetterCheck check = CheckLevelLetters(ReadLevel(path));
+  const LetterCheck check = CheckLevelLetters(ReadLevelInput(path));
   OutputFile out(kStdio);
   out.Write(std::string(check.message) + "\n");
   out.Commit();

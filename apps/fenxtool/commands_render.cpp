@@ -210,14 +210,6 @@ std::vector<std::string> LevelsInFolder(const std::string& folder) {
   return names;
 }
 
-void MakeDirectory(const std::string& directory) {
-  std::error_code error;
-  if (std::filesystem::is_directory(directory, error)) return;
-  if (std::filesystem::exists(directory, error)) throw ToolError(directory, "is not a directory");
-  std::filesystem::create_directories(directory, error);
-  if (error) throw ToolError(directory, "cannot be made: " + error.message());
-}
-
 struct BatchLevel {
   std::string level;   // as given, or the folder joined with its name
   std::string output;  // the folder joined with NAME_EXT.png

@@ -23,14 +23,6 @@ struct TmxOptions {
   std::string objects;  // empty: objects.png beside the program
 };
 
-void MakeDirectory(const std::string& directory) {
-  std::error_code error;
-  if (std::filesystem::is_directory(directory, error)) return;
-  if (std::filesystem::exists(directory, error)) throw ToolError(directory, "is not a directory");
-  std::filesystem::create_directories(directory, error);
-  if (error) throw ToolError(directory, "cannot be made: " + error.message());
-}
-
 void RunTmx(const TmxOptions& o) {
   if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   const LevelGrid words = ReadLevelInput(o.level);

@@ -346,4 +346,12 @@ void Warn(const std::string& inputName, const std::string& text) {
   std::cerr << "fenxtool: " << inputName << ": warning: " << text << '\n';
 }
 
+void MakeDirectory(const std::string& directory) {
+  std::error_code error;
+  if (std::filesystem::is_directory(directory, error)) return;
+  if (std::filesystem::exists(directory, error)) throw ToolError(directory, "is not a directory");
+  std::filesystem::create_directories(directory, error);
+  if (error) throw ToolError(directory, "cannot be made: " + error.message());
+}
+
 }  // namespace fenx::tool

@@ -110,6 +110,9 @@ class OutputFile {
 // Writes bytes to an output in one go.
 void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Makes an output folder and its parents when missing; an error when something else stands there.
+void MakeDirectory(const std::string& directory);
+
 // Writes a decoded picture as an 8-bit RGBA PNG. inputName names the input in messages: a null
 // pixmap is reported as bad data there ("cannot be decoded: " + whyNull), a pixmap without pixels
 // as "the decoded picture has no pixels".
