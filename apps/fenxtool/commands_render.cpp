@@ -27,6 +27,7 @@
 #include "commands.h"
 #include "level_input.h"
 #include "planar/palette.h"
+#include "platform/parallel.h"
 #include "platform/process.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -361,7 +362,13 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
   };
   std::vector<std::thread> pool;
   try {
-    for (size_t w = 0; w < workers && ThreadLocalStateIsSafe(); ++w) pool.emplace_back(work);
+    for (size_t w = 0; w < workers && ThreadLocalStateIsSafe(); ++w) {
+      pool.emplace_back([&] {
+        // One worker of many: its canvas clears and PNG encodes stay on its own thread.
+        if (workers > 1) SetThreadWorkerLimit(1);
+        work();
+      });
+    }
   } catch (const std::system_error&) {
     // The system gives fewer threads than asked for: those that started share the work.
   }
