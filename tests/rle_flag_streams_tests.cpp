@@ -15,6 +15,7 @@ namespace {
 
 using test::Hex;
 using test::ToHex;
+using test::ExpectWriteError;
 using Bytes = std::vector<uint8_t>;
 
 Bytes Rep(size_t count, const Bytes& unit) {
@@ -34,15 +35,6 @@ Bytes ReadAll(S& s, int32_t piece) {
     out.insert(out.end(), buf.begin(), buf.begin() + got);
   }
   return out;
-}
-
-void ExpectWriteError(const std::function<void()>& action) {
-  try {
-    action();
-    ADD_FAILURE() << "no write error";
-  } catch (const TStreamError& e) {
-    EXPECT_STREQ(e.what(), "Error writing to stream");
-  }
 }
 
 // --- byte form --------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ namespace {
 
 using test::Hex;
 using test::ToHex;
+using test::ExpectWriteError;
 using Bytes = std::vector<uint8_t>;
 
 Bytes Rep(int count, uint8_t value) { return Bytes(static_cast<size_t>(count), value); }
@@ -61,15 +62,6 @@ Bytes DecodeAll(const Bytes& encoded, int32_t piece = 1000) {
   }
   EXPECT_TRUE(r->Eof());
   return out;
-}
-
-void ExpectWriteError(const std::function<void()>& action) {
-  try {
-    action();
-    ADD_FAILURE() << "no write error";
-  } catch (const TStreamError& e) {
-    EXPECT_STREQ(e.what(), "Error writing to stream");
-  }
 }
 
 // --- the encoder ------------------------------------------------------------------------------

@@ -1,6 +1,10 @@
 // Helpers shared by the unit tests.
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
+#include "platform/stream.h"
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +39,15 @@ std::string ToHex(const std::vector<uint8_t>& bytes) {
     out += buf;
   }
   return out;
+}
+
+void ExpectWriteError(const std::function<void()>& action) {
+  try {
+    action();
+    ADD_FAILURE() << "no write error";
+  } catch (const TStreamError& e) {
+    EXPECT_STREQ(e.what(), "Error writing to stream");
+  }
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

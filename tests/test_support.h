@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace fenx::test {
 std::vector<uint8_t> Hex(const std::string& text);
 // bytes -> "08 00 00 00 81 01", for readable failure messages.
 std::string ToHex(const std::vector<uint8_t>& bytes);
+
+// Expects the action to raise the stream layer's write error ("Error writing to stream").
+void ExpectWriteError(const std::function<void()>& action);
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
