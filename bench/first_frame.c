@@ -1,8 +1,9 @@
-/* LD_PRELOAD module of the start-up benchmark: the program's first SDL_GL_SwapWindow is its first
- * presented frame. Right after it, the module writes "NANOSECONDS PEAK_KB" to the file named by
- * FENX_BENCH_OUT, where NANOSECONDS is the CLOCK_MONOTONIC time since FENX_BENCH_T0_NS (set by the
- * runner just before it started the program) and PEAK_KB the peak resident memory so far
- * (VmHWM), and ends the process. The floor and fenxview are measured by the same module. */
+/* LD_PRELOAD module of the start-up benchmark: the program's first presented frame is its first
+ * SDL_GL_SwapWindow or SDL_UpdateWindowSurface (a frame shown through the window's own surface,
+ * as fenxview shows its first). Right after it, the module writes "NANOSECONDS PEAK_KB" to the file
+ * named by FENX_BENCH_OUT, where NANOSECONDS is the CLOCK_MONOTONIC time since FENX_BENCH_T0_NS
+ * (set by the runner just before it started the program) and PEAK_KB the peak resident memory so
+ * far (VmHWM), and ends the process. The floor and fenxview are measured by the same module. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 typedef void (*SwapFunction)(void*);
+typedef int (*UpdateFunction)(void*);
 
 static long PeakKilobytes(void) {
   FILE* status = fopen("/proc/self/status", "r");
@@ -25,9 +27,8 @@ static long PeakKilobytes(void) {
   return kb;
 }
 
-void SDL_GL_SwapWindow(void* window) {
-  SwapFunction real = (SwapFunction)dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-  if (real) real(window);
+/* Writes the report and ends the process; returns when the program is not run by the benchmark. */
+static void FramePresented(void) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   const char* t0 = getenv("FENX_BENCH_T0_NS");
@@ -40,4 +41,17 @@ void SDL_GL_SwapWindow(void* window) {
     fclose(f);
   }
   _exit(0);
+}
+
+void SDL_GL_SwapWindow(void* window) {
+  SwapFunction real = (SwapFunction)dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  if (real) real(window);
+  FramePresented();
+}
+
+int SDL_UpdateWindowSurface(void* window) {
+  UpdateFunction real = (UpdateFunction)dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+  const int result = real ? real(window) : -1;
+  if (result == 0) FramePresented();
+  return result;
 }

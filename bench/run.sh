@@ -3,6 +3,9 @@
 #   startup   fenxview started with a level, from process start to its first presented frame,
 #             against bare_window (the same window, one cleared frame): at most 1.1 times
 #   peak_mem  the peak resident memory of the same two, until that frame: at most 1.2 times
+#             (fenxview shows its first frame from the software canvas through the window's surface
+#             and readies OpenGL after it; peak_mem_ready, for information, is its peak once OpenGL
+#             is ready, which a software OpenGL driver makes larger by compiling its pipeline)
 #   drawmap   one DrawMap at zoom 1 with every cell filled, against one full-window textured quad,
 #             on the viewer's OpenGL window without the 60 Hz pacing: at most 2 times
 #   idle_cpu  fenxview idle over 10 seconds: under 1 % of one core
@@ -58,6 +61,9 @@ if [ -n "${DISPLAY:-}" ] && [ -x "$TOOLS/bare_window" ] && [ -x "$BIN/fenxview" 
   VIEWER_PID=$!
   window=$(timeout 20 xdotool search --sync --name "$TITLE" | head -n 1)
   sleep 1
+  ready_kb=$(awk '/^VmHWM:/ { print $2 }' "/proc/$VIEWER_PID/status")
+  printf 'peak_mem_ready fenxview_kb=%d floor_kb=%d ratio=%s (OpenGL ready after the first frame; no goal)\n' \
+    "$ready_kb" "$floor_kb" "$(ratio "$ready_kb" "$floor_kb")"
   ticks() { awk '{ print $14 + $15 }' "/proc/$VIEWER_PID/stat"; }
   t1=$(ticks)
   sleep 10

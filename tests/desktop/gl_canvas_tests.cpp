@@ -1,9 +1,11 @@
 // The OpenGL canvas against the software canvas, pixel for pixel, on a table of scenes; its
-// batching and its redisplay. Drawn in a window of SDL's offscreen video driver: no X server.
+// batching and its redisplay; the window's canvas, whose first frame is the software canvas's.
+// Drawn in a window of SDL's offscreen video driver: no X server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -14,6 +16,7 @@
 
 #include "platform/desktop/desktop_backend.h"
 #include "platform/desktop/gl_canvas.h"
+#include "platform/desktop/window_canvas.h"
 #include "platform/software_canvas.h"
 
 namespace fenx {
@@ -287,7 +290,9 @@ class GlCanvasTest : public ::testing::Test {
   static void SetUpTestSuite() {
     SDL_setenv("SDL_VIDEODRIVER", FENX_TEST_VIDEO_DRIVER, 0);  // ctest sets it too; for a hand-run binary
     backend_ = new TDesktopBackend();
-    canvas_ = std::dynamic_pointer_cast<TGlCanvas>(backend_->OpenWindow(kWidth, kHeight, "fenx desktop tests"));
+    // The window's OpenGL canvas itself, without the window canvas's first frame in software.
+    const auto window = std::dynamic_pointer_cast<TWindowCanvas>(backend_->OpenWindow(kWidth, kHeight, "fenx desktop tests"));
+    if (window) canvas_ = window->GlCanvas();
     images_ = new Images(MakeImages());
     if (canvas_)
       for (const ImagePtr& image : images_->All()) canvas_->PrepareImage(*image);
@@ -405,6 +410,89 @@ TEST_F(GlCanvasTest, ShowsTheLastFrameAgainOnlyWhenNoOtherIsBeingDrawn) {
   canvas_->FillRect(0, 0, 10, 10, {});
   canvas_->Present();
   EXPECT_FALSE(canvas_->Redisplay());
+}
+
+int32_t CountDifferences(const TPixmap& a, const TPixmap& b) {
+  int32_t differences = 0;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) differences += a.ReadPixel(x, y) != b.ReadPixel(x, y);
+  return differences;
+}
+
+PixmapPtr SoftwarePicture(const SceneCase& scene, const Images& images) {
+  auto software = CreateSoftwareCanvas(kWidth, kHeight);
+  scene.draw(*software, images);
+  return software->Pixels();
+}
+
+// A window canvas over the window's OpenGL canvas, whose pictures are kept here rather than shown.
+class WindowCanvasTest : public GlCanvasTest {
+ protected:
+  std::shared_ptr<TWindowCanvas> MakeWindowCanvas(bool can_show) {
+    return std::make_shared<TWindowCanvas>(canvas_, [this, can_show](const TPixmap& picture) {
+      if (!can_show) return false;
+      PixmapPtr copy = CreatePixmap(picture.Width(), picture.Height());
+      std::copy_n(picture.Pixels(), static_cast<size_t>(picture.Pitch()) * picture.Height(), copy->Pixels());
+      shown_.push_back(copy);
+      return true;
+    });
+  }
+  std::vector<PixmapPtr> shown_;
+};
+
+TEST_F(WindowCanvasTest, ShowsTheFirstFrameInSoftwareAndDrawsTheNextWithOpenGl) {
+  const std::shared_ptr<TWindowCanvas> window = MakeWindowCanvas(true);
+  const uint64_t calls = canvas_->DrawCalls();
+  ASSERT_TRUE(window->DrawsInSoftware());
+  kScenes[2].draw(*window, *images_);
+  window->Present();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(CountDifferences(*shown_[0], *SoftwarePicture(kScenes[2], *images_)), 0);
+  EXPECT_EQ(canvas_->DrawCalls(), calls) << "OpenGL drew nothing of the first frame";
+  EXPECT_FALSE(window->DrawsInSoftware());
+
+  kScenes[3].draw(*window, *images_);
+  const PixmapPtr second = canvas_->ReadPixels();
+  window->Present();
+  EXPECT_EQ(CountDifferences(*second, *SoftwarePicture(kScenes[3], *images_)), 0);
+  EXPECT_EQ(shown_.size(), 1u);
+}
+
+TEST_F(WindowCanvasTest, ShowsTheFirstFrameAgainUntilOpenGlPresentsOne) {
+  const std::shared_ptr<TWindowCanvas> window = MakeWindowCanvas(true);
+  EXPECT_FALSE(window->Redisplay()) << "nothing shown yet";
+  kScenes[2].draw(*window, *images_);
+  EXPECT_FALSE(window->Redisplay()) << "the first frame is being drawn";
+  window->Present();
+  ASSERT_TRUE(window->Redisplay());
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(CountDifferences(*shown_[1], *shown_[0]), 0);
+
+  window->Clear({0, 0, 0});
+  EXPECT_FALSE(window->Redisplay()) << "a new frame is being drawn";
+  kScenes[3].draw(*window, *images_);
+  window->Present();
+  EXPECT_TRUE(window->Redisplay());
+  EXPECT_EQ(shown_.size(), 2u) << "OpenGL shows its own frame again";
+}
+
+TEST_F(WindowCanvasTest, AWindowThatCannotShowAPictureGetsTheFirstFrameThroughOpenGl) {
+  const std::shared_ptr<TWindowCanvas> window = MakeWindowCanvas(false);
+  kScenes[2].draw(*window, *images_);
+  window->Present();
+  EXPECT_FALSE(window->DrawsInSoftware());
+  ASSERT_TRUE(canvas_->DrawLastFrame());
+  EXPECT_EQ(CountDifferences(*canvas_->ReadPixels(), *SoftwarePicture(kScenes[2], *images_)), 0);
+  canvas_->Present();
+}
+
+TEST_F(WindowCanvasTest, ANewSizeEndsTheSoftwareFrames) {
+  const std::shared_ptr<TWindowCanvas> window = MakeWindowCanvas(true);
+  window->Resize(kWidth, kHeight);
+  EXPECT_FALSE(window->DrawsInSoftware());
+  kScenes[2].draw(*window, *images_);
+  window->Present();
+  EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ bool StartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // One close request per click on the close box: the window event alone, no extra SDL_QUIT.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window's own surface (its first frame, window_canvas.h) is the system's plain one: SDL
+  // would otherwise make it a texture of a second OpenGL context, the very cost it avoids.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a display SDL falls back on a driver whose windows nobody sees (and so nobody can
   // close): that is no window at all, unless such a driver was asked for by name (the tests do).
@@ -54,6 +57,16 @@ void RequestContext() {
   SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
 }
 
+// Copies a picture of the window's size into the window's surface and shows it.
+bool ShowOnWindowSurface(SDL_Window* window, const TPixmap& picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->w != picture.Width() || surface->h != picture.Height()) return false;
+  if (SDL_ConvertPixels(picture.Width(), picture.Height(), SDL_PIXELFORMAT_RGBA32, picture.Pixels(), picture.Pitch(),
+                        surface->format->format, surface->pixels, surface->pitch) != 0)
+    return false;
+  return SDL_UpdateWindowSurface(window) == 0;
+}
+
 }  // namespace
 
 TDesktopBackend::TDesktopBackend() = default;
@@ -61,7 +74,7 @@ TDesktopBackend::~TDesktopBackend() = default;
 
 CanvasPtr TDesktopBackend::OpenWindow(int32_t width, int32_t height, const std::string& caption) {
   if (width <= 0 || height <= 0) return nullptr;
-  if (const std::shared_ptr<TGlCanvas> canvas = canvas_.lock(); canvas && window_) {
+  if (const std::shared_ptr<TWindowCanvas> canvas = canvas_.lock(); canvas && window_) {
     SDL_SetWindowTitle(window_->window, caption.c_str());
     SDL_SetWindowSize(window_->window, width, height);
     canvas->Resize(width, height);
@@ -80,9 +93,11 @@ CanvasPtr TDesktopBackend::OpenWindow(int32_t width, int32_t height, const std::
   // returns -1, which changes nothing.
   SDL_GL_SetSwapInterval(0);
   SDL_Window* sdl_window = window->window;
-  std::shared_ptr<TGlCanvas> canvas =
+  std::shared_ptr<TGlCanvas> gl =
       TGlCanvas::Create(width, height, [sdl_window] { SDL_GL_SwapWindow(sdl_window); }, window);
-  if (!canvas) return nullptr;
+  if (!gl) return nullptr;
+  auto canvas = std::make_shared<TWindowCanvas>(
+      gl, [sdl_window](const TPixmap& picture) { return ShowOnWindowSurface(sdl_window, picture); });
   window_ = window;
   canvas_ = canvas;
   return canvas;
@@ -133,7 +148,7 @@ void TDesktopBackend::PumpEvents() {
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             // An uncovered window shows the last frame again rather than what the system left.
-            if (const std::shared_ptr<TGlCanvas> canvas = canvas_.lock()) canvas->Redisplay();
+            if (const std::shared_ptr<TWindowCanvas> canvas = canvas_.lock()) canvas->Redisplay();
             break;
           default:
             break;

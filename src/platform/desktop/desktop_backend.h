@@ -1,5 +1,5 @@
 // The desktop backend: the window, its OpenGL context and its events through SDL2, the OpenGL
-// canvas, the clock and sleeping, and the system dialogs of dialogs.h.
+// canvas (window_canvas.h), the clock and sleeping, and the system dialogs of dialogs.h.
 #pragma once
 
 #include <bitset>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/gl_canvas.h"
+#include "platform/desktop/window_canvas.h"
 #include "platform/system.h"
 
 namespace fenx {
@@ -31,7 +31,7 @@ class TDesktopBackend : public TSystemBackend {
   void KeyEvent(int scancode, bool pressed);
 
   std::shared_ptr<TSdlWindow> window_;
-  std::weak_ptr<TGlCanvas> canvas_;
+  std::weak_ptr<TWindowCanvas> canvas_;
   std::bitset<256> held_;  // keys pressed and not yet released, as the events told
 };
 

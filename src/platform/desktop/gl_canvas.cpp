@@ -182,7 +182,9 @@ struct TGlCanvas::Impl {
   std::shared_ptr<void> context;
   int32_t max_texture = 0;
   int32_t max_point = 1;  // the largest point side the context draws
+  int gl_version = 0;     // major * 10 + minor
   GLuint program = 0, vertex_array = 0, vertex_buffer = 0;
+  bool program_failed = false;
   std::vector<Quad> points;          // the squares being sent
   std::vector<size_t> first_point;   // per quad being sent, its first square in `points`
   GLint canvas_size_location = -1;
@@ -206,8 +208,26 @@ struct TGlCanvas::Impl {
 
   void SetViewport() {
     glViewport(0, 0, width, height);
+    if (!program) return;
     glUseProgram(program);
     glUniform2f(canvas_size_location, static_cast<float>(width), static_cast<float>(height));
+  }
+
+  // The shaders are compiled when they are first needed rather than when the canvas is made, so
+  // that a window whose first frame is not OpenGL's (window_canvas.h) shows it without waiting.
+  bool EnsureProgram() {
+    if (program) return true;
+    if (program_failed) return false;
+    program = BuildProgram(gl_version >= 40);
+    if (!program) {
+      program_failed = true;
+      return false;
+    }
+    canvas_size_location = glGetUniformLocation(program, "uCanvasSize");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uPage"), 0);
+    SetViewport();
+    return true;
   }
 
   // Allocates (or re-allocates, larger) a page's texture; the contents are uploaded after.
@@ -316,7 +336,7 @@ struct TGlCanvas::Impl {
 
   // Sends quads [from, to) of `quads` to GL as points, one draw call per page run; returns the calls.
   int32_t DrawQuads(const std::vector<Quad>& quads, const std::vector<Run>& runs, size_t from, size_t to) {
-    if (from >= to) return 0;
+    if (from >= to || !EnsureProgram()) return 0;
     int32_t calls = 0;
     glUseProgram(program);
     glBindVertexArray(vertex_array);
@@ -343,14 +363,15 @@ struct TGlCanvas::Impl {
   }
 
   // A draw that covers no pixel, in the state of every frame: the driver readies its pipeline
-  // (a software rasteriser compiles the shaders to machine code) while the images load, rather
-  // than in the first frame, which the paced flip may already be waiting for.
-  void WarmUp() {
-    if (warmed_up) return;
+  // (a software rasteriser compiles the shaders to machine code) now rather than in the next frame.
+  bool WarmUp() {
+    if (!EnsureProgram()) return false;
+    if (warmed_up) return true;
     warmed_up = true;
     // One pixel's square outside the canvas, above and left of it.
     const std::vector<Quad> nothing(1, Quad{{-2, -2, -1, -1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}});
     DrawQuads(nothing, {Run{0, 0, 1}}, 0, 1);
+    return true;
   }
 
   void Issue() {
@@ -405,11 +426,7 @@ std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std:
   impl->swap_buffers = std::move(swap_buffers);
   impl->context = std::move(context);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl->max_texture);
-  impl->program = BuildProgram(gl_version >= 40);
-  if (!impl->program) return nullptr;
-  impl->canvas_size_location = glGetUniformLocation(impl->program, "uCanvasSize");
-  glUseProgram(impl->program);
-  glUniform1i(glGetUniformLocation(impl->program, "uPage"), 0);
+  impl->gl_version = gl_version;
 
   glGenVertexArrays(1, &impl->vertex_array);
   glGenBuffers(1, &impl->vertex_buffer);
@@ -497,8 +514,9 @@ void TGlCanvas::PrepareImage(TImage& image) {
     std::erase_if(gl.slots, [](const auto& entry) { return entry.second.expired(); });
   gl.slots[slot.get()] = slot;
   image.canvas_data = slot;
-  gl.WarmUp();
 }
+
+bool TGlCanvas::WarmUp() { return impl_->WarmUp(); }
 
 void TGlCanvas::Clear(Rgb colour) {
   Impl& gl = *impl_;

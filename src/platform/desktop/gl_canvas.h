@@ -22,7 +22,8 @@ class TGlCanvas : public TCanvas {
  public:
   // A canvas on the OpenGL context current on this thread (3.3 core or later), drawing a width
   // by height area of its default framebuffer. swap_buffers shows the back buffer; context keeps
-  // the context alive as long as the canvas. Null when the context lacks what the canvas needs.
+  // the context alive as long as the canvas. Null when the context lacks what the canvas needs
+  // (its version, its limits); the shaders are built later (WarmUp).
   static std::shared_ptr<TGlCanvas> Create(int32_t width, int32_t height, std::function<void()> swap_buffers,
                                            std::shared_ptr<void> context);
   ~TGlCanvas() override;
@@ -43,6 +44,10 @@ class TGlCanvas : public TCanvas {
   bool DrawLastFrame();
   // What has been drawn since the last Present, top row first, opaque.
   PixmapPtr ReadPixels();
+  // Compiles the shaders and readies the driver's drawing pipeline with a draw that covers no
+  // pixel (once), so that the next frame does not wait for it; otherwise the first draw does.
+  // False when the shaders cannot be built: then the canvas draws nothing.
+  bool WarmUp();
   // Draw calls issued since the canvas was made.
   uint64_t DrawCalls() const;
 
