@@ -259,6 +259,31 @@ const SceneCase kScenes[] = {
          c.FillRect(130 + i * 3.3f, 130 + i * 2.1f, 7, 7, {255, static_cast<uint8_t>(i * 8), 0});
        }
      }},
+    {"frames drawn over frames at the same place, and near misses",
+     [](TCanvas& c, const Images& im) {
+       c.Clear({60, 70, 80});
+       for (int32_t i = 0; i < 12; ++i) {
+         const float x = 20 + i * 50.0f, y = 20;
+         c.DrawFrame(*im.tiles, i % 8, x, y, 1, 1, {});
+         c.DrawFrame(*im.tiles, (i + 3) % 8, x, y, 1, 1, {});          // both with alphas around 128
+         c.DrawFrame(*im.solid, i, x, y + 40, 1, 1, {});
+         c.DrawFrame(*im.tiles, i % 8, x, y + 40, 1, 1, {});
+         c.DrawFrame(*im.tiles, (i + 5) % 8, x, y + 40, 1, 1, {});     // a third at the same place
+         c.DrawFrame(*im.solid, i, x + 0.3f, y + 80.6f, 3, 2.5f, {});
+         c.DrawFrame(*im.tiles, i % 8, x + 0.3f, y + 80.6f, 3, 2.5f, {});  // fractional, scaled
+         c.DrawFrame(*im.solid, i, x, y + 140, 1, 1, {});
+         c.DrawFrame(*im.tiles, i % 8, x, y + 140, 1, 1, {200, 100, 50});  // another colour
+         c.DrawFrame(*im.solid, i, x, y + 180, 1, 1, {});
+         c.DrawFrame(*im.tiles, i % 8, x + 0.5f, y + 180, 1, 1, {});   // half a pixel aside
+         c.FillRect(x, y + 220, 16, 16, {9, 8, 7});
+         c.DrawFrame(*im.tiles, i % 8, x, y + 220, 1, 1, {});          // over a rectangle
+         c.DrawFrame(*im.solid, i, x, y + 260, 1, 1, {});
+         c.DrawFrame(*im.glyphs, i % 10, x, y + 260, 2, 1, {});        // the same pixels, another frame size
+         c.DrawFrame(*im.solid, i, x, y + 300, 1, 1, {});
+         c.DrawFrame(*im.broad, i % 2, x - 2000, y + 300, 1, 1, {});   // another page in between
+         c.DrawFrame(*im.tiles, i % 8, x, y + 300, 1, 1, {});
+       }
+     }},
     {"frames and rectangles larger than the largest point, and long thin ones",
      [](TCanvas& c, const Images& im) {
        c.Clear({20, 30, 40});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -26,9 +27,10 @@ struct Quad {
   int32_t span[4];     // covered pixels: first column, first row, end column, end row
   float origin[4];     // drawing position x, y; reciprocal scales x, y
   int32_t texel[4];    // the frame's top-left texel in its page, its width and height
+  int32_t overlay[2];  // the top-left texel of a frame drawn over it at the same place, or texel's
   uint8_t colour[4];   // red, green, blue; the fourth byte is 1 for a frame, 0 for a rectangle
 };
-static_assert(sizeof(Quad) == 52);
+static_assert(sizeof(Quad) == 60);
 
 constexpr int32_t kNoPage = -1;
 constexpr int32_t kAtlasWidth = 2048;
@@ -36,10 +38,12 @@ constexpr int32_t kFirstAtlasHeight = 128;
 // Beyond this many records without a Clear the frame is no longer kept for redisplay.
 constexpr size_t kMaxKeptQuads = size_t{1} << 18;
 
-// A run of consecutive quads that sample the same page (rectangles sample none).
+// A run of consecutive quads that sample the same page (rectangles sample none). A layered run
+// has quads with an overlay and is drawn by the program that samples both frames.
 struct Run {
   int32_t page;
   size_t begin, end;
+  bool layered = false;
 };
 
 struct Frame {
@@ -93,10 +97,12 @@ layout(location = 0) in ivec4 aSpan;
 layout(location = 1) in vec4 aOrigin;
 layout(location = 2) in ivec4 aTexel;
 layout(location = 3) in uvec4 aColour;
+layout(location = 4) in ivec2 aOverlay;
 uniform vec2 uCanvasSize;
 flat out vec4 vOrigin;
 flat out ivec4 vTexel;
 flat out uvec4 vColour;
+flat out ivec2 vOverlay;
 void main() {
   // A square of whole pixels: its centre and side are exact floats.
   vec2 p = (vec2(aSpan.xy) + vec2(aSpan.zw)) * 0.5;
@@ -105,16 +111,20 @@ void main() {
   vOrigin = aOrigin;
   vTexel = aTexel;
   vColour = aColour;
+  vOverlay = aOverlay;
 }
 )";
 
 // gl_FragCoord with the origin at the top-left is (px + 0.5, py + 0.5) with y growing downwards,
 // as in the pixel rule; one subtraction and one multiplication, each rounded, give the texel.
+// With LAYERED, the frame drawn over the first one at the same place takes the pixel where it is
+// drawn (its alpha 128 or more), as drawing the two one after the other would.
 const char* const kFragmentShader = R"(
 layout(origin_upper_left) in vec4 gl_FragCoord;
 flat in vec4 vOrigin;
 flat in ivec4 vTexel;
 flat in uvec4 vColour;
+flat in ivec2 vOverlay;
 uniform usampler2D uPage;
 out vec4 oColour;
 void main() {
@@ -124,6 +134,10 @@ void main() {
     PRECISE vec2 t = floor(offset * vOrigin.zw);
     ivec2 texel = ivec2(clamp(t, vec2(0.0), vec2(vTexel.zw - 1)));
     uvec4 c = texelFetch(uPage, vTexel.xy + texel, 0);
+#ifdef LAYERED
+    uvec4 top = texelFetch(uPage, vOverlay + texel, 0);
+    if (top.a >= 128u) c = top;
+#endif
     if (c.a < 128u) discard;
     rgb = (c.rgb * vColour.rgb + 127u) / 255u;
   }
@@ -148,9 +162,10 @@ GLuint CompileShader(GLenum type, const std::string& source) {
   return shader;
 }
 
-GLuint BuildProgram(bool precise) {
+GLuint BuildProgram(bool precise, bool layered) {
   // "precise" (GLSL 4.00) forbids the compiler to fuse or reorder the texel arithmetic.
-  const std::string header = precise ? "#version 400 core\n#define PRECISE precise\n" : "#version 330 core\n#define PRECISE\n";
+  std::string header = precise ? "#version 400 core\n#define PRECISE precise\n" : "#version 330 core\n#define PRECISE\n";
+  if (layered) header += "#define LAYERED\n";
   GLuint vertex = CompileShader(GL_VERTEX_SHADER, header + kVertexShader);
   GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, header + kFragmentShader);
   GLuint program = 0;
@@ -183,11 +198,13 @@ struct TGlCanvas::Impl {
   int32_t max_texture = 0;
   int32_t max_point = 1;  // the largest point side the context draws
   int gl_version = 0;     // major * 10 + minor
-  GLuint program = 0, vertex_array = 0, vertex_buffer = 0;
+  // The programs for runs of single and of layered quads; each program's canvas size uniform.
+  GLuint programs[2] = {0, 0};
+  GLint canvas_size_locations[2] = {-1, -1};
+  GLuint vertex_array = 0, vertex_buffer = 0;
   bool program_failed = false;
   std::vector<Quad> points;          // the squares being sent
   std::vector<size_t> first_point;   // per quad being sent, its first square in `points`
-  GLint canvas_size_location = -1;
   int32_t bound_page = kNoPage;
   std::vector<Page> pages;
   // The slots this canvas made, by address, so that canvas_data left by another canvas is
@@ -203,29 +220,38 @@ struct TGlCanvas::Impl {
     for (Page& page : pages) glDeleteTextures(1, &page.texture);
     if (vertex_buffer) glDeleteBuffers(1, &vertex_buffer);
     if (vertex_array) glDeleteVertexArrays(1, &vertex_array);
-    if (program) glDeleteProgram(program);
+    for (GLuint program : programs)
+      if (program) glDeleteProgram(program);
   }
 
   void SetViewport() {
     glViewport(0, 0, width, height);
-    if (!program) return;
-    glUseProgram(program);
-    glUniform2f(canvas_size_location, static_cast<float>(width), static_cast<float>(height));
+    for (int i = 0; i < 2; ++i) {
+      if (!programs[i]) continue;
+      glUseProgram(programs[i]);
+      glUniform2f(canvas_size_locations[i], static_cast<float>(width), static_cast<float>(height));
+    }
   }
 
   // The shaders are compiled when they are first needed rather than when the canvas is made, so
   // that a window whose first frame is not OpenGL's (window_canvas.h) shows it without waiting.
   bool EnsureProgram() {
-    if (program) return true;
+    if (programs[0]) return true;
     if (program_failed) return false;
-    program = BuildProgram(gl_version >= 40);
-    if (!program) {
-      program_failed = true;
-      return false;
+    for (int i = 0; i < 2; ++i) {
+      programs[i] = BuildProgram(gl_version >= 40, i == 1);
+      if (!programs[i]) {
+        for (GLuint& program : programs) {
+          if (program) glDeleteProgram(program);
+          program = 0;
+        }
+        program_failed = true;
+        return false;
+      }
+      canvas_size_locations[i] = glGetUniformLocation(programs[i], "uCanvasSize");
+      glUseProgram(programs[i]);
+      glUniform1i(glGetUniformLocation(programs[i], "uPage"), 0);
     }
-    canvas_size_location = glGetUniformLocation(program, "uCanvasSize");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uPage"), 0);
     SetViewport();
     return true;
   }
@@ -338,7 +364,6 @@ struct TGlCanvas::Impl {
   int32_t DrawQuads(const std::vector<Quad>& quads, const std::vector<Run>& runs, size_t from, size_t to) {
     if (from >= to || !EnsureProgram()) return 0;
     int32_t calls = 0;
-    glUseProgram(program);
     glBindVertexArray(vertex_array);
     points.clear();
     first_point.clear();
@@ -355,6 +380,7 @@ struct TGlCanvas::Impl {
       const size_t end = std::min(run.end, to);
       if (begin >= end) continue;
       BindPage(run.page);
+      glUseProgram(programs[run.layered ? 1 : 0]);
       const size_t first = first_point[begin - from], last = first_point[end - from];
       glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
       ++calls;
@@ -368,9 +394,10 @@ struct TGlCanvas::Impl {
     if (!EnsureProgram()) return false;
     if (warmed_up) return true;
     warmed_up = true;
-    // One pixel's square outside the canvas, above and left of it.
-    const std::vector<Quad> nothing(1, Quad{{-2, -2, -1, -1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}});
-    DrawQuads(nothing, {Run{0, 0, 1}}, 0, 1);
+    // One pixel's square outside the canvas, above and left of it, by each program.
+    const std::vector<Quad> nothing(1, Quad{{-2, -2, -1, -1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0}, {0, 0, 0, 1}});
+    DrawQuads(nothing, {Run{0, 0, 1, false}}, 0, 1);
+    DrawQuads(nothing, {Run{0, 0, 1, true}}, 0, 1);
     return true;
   }
 
@@ -400,6 +427,27 @@ struct TGlCanvas::Impl {
       f.issued = end;
     }
     if (f.quads.size() > kMaxKeptQuads) Issue();
+  }
+
+  // Makes a frame drawn exactly over the last pending record (the same pixels, position, scales,
+  // frame size, colour and page, as a map cell's object over its tile) that record's overlay, so
+  // that one square draws both; false when it cannot be.
+  bool Overlay(int32_t page, const Quad& quad) {
+    Frame& f = frame;
+    if (f.quads.size() <= f.issued || f.runs.empty() || f.runs.back().end != f.quads.size() ||
+        f.runs.back().page != page)
+      return false;
+    Quad& last = f.quads.back();
+    const bool same_place = std::equal(std::begin(quad.span), std::end(quad.span), std::begin(last.span)) &&
+                            std::memcmp(quad.origin, last.origin, sizeof quad.origin) == 0 &&
+                            quad.texel[2] == last.texel[2] && quad.texel[3] == last.texel[3] &&
+                            std::equal(std::begin(quad.colour), std::end(quad.colour), std::begin(last.colour));
+    const bool single = last.overlay[0] == last.texel[0] && last.overlay[1] == last.texel[1];
+    if (!same_place || !single || last.colour[3] != 1) return false;
+    last.overlay[0] = quad.texel[0];
+    last.overlay[1] = quad.texel[1];
+    f.runs.back().layered = true;
+    return true;
   }
 
   void ClearBuffer(Rgb colour) {
@@ -432,12 +480,13 @@ std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std:
   glGenBuffers(1, &impl->vertex_buffer);
   glBindVertexArray(impl->vertex_array);
   glBindBuffer(GL_ARRAY_BUFFER, impl->vertex_buffer);
-  for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
+  for (GLuint attribute = 0; attribute < 5; ++attribute) glEnableVertexAttribArray(attribute);
   const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
   glVertexAttribIPointer(0, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, span)));
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Quad), at(offsetof(Quad, origin)));
   glVertexAttribIPointer(2, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, texel)));
   glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(Quad), at(offsetof(Quad, colour)));
+  glVertexAttribIPointer(4, 2, GL_INT, sizeof(Quad), at(offsetof(Quad, overlay)));
 
   // Exact colours: no blending, dithering, multisampling or sRGB conversion.
   // Points of the side that the vertex shader gives, up to the largest the context draws.
@@ -536,11 +585,13 @@ void TGlCanvas::DrawFrame(const TImage& image, int32_t frame, float x, float y, 
   const PixelSpan across = CoveredPixels(x, FrameEnd(x, cw, sx), gl.width);
   const PixelSpan down = CoveredPixels(y, FrameEnd(y, ch, sy), gl.height);
   if (across.Empty() || down.Empty()) return;
+  const int32_t tx = slot->FrameX(frame), ty = slot->FrameY(frame);
   Quad quad{{across.begin, down.begin, across.end, down.end},
             {x, y, InverseScale(sx), InverseScale(sy)},
-            {slot->FrameX(frame), slot->FrameY(frame), cw, ch},
+            {tx, ty, cw, ch},
+            {tx, ty},
             {colour.r, colour.g, colour.b, 1}};
-  gl.Append(slot->page, quad);
+  if (!gl.Overlay(slot->page, quad)) gl.Append(slot->page, quad);
 }
 
 void TGlCanvas::FillRect(float x, float y, float w, float h, Rgb colour) {
@@ -548,7 +599,7 @@ void TGlCanvas::FillRect(float x, float y, float w, float h, Rgb colour) {
   const PixelSpan across = CoveredPixels(x, x + w, gl.width);
   const PixelSpan down = CoveredPixels(y, y + h, gl.height);
   if (across.Empty() || down.Empty()) return;
-  Quad quad{{across.begin, down.begin, across.end, down.end}, {x, y, 1.0f, 1.0f}, {0, 0, 1, 1},
+  Quad quad{{across.begin, down.begin, across.end, down.end}, {x, y, 1.0f, 1.0f}, {0, 0, 1, 1}, {0, 0},
             {colour.r, colour.g, colour.b, 0}};
   gl.Append(kNoPage, quad);
 }
