@@ -26,11 +26,23 @@ namespace {
 struct Quad {
   int32_t span[4];     // covered pixels: first column, first row, end column, end row
   float origin[4];     // drawing position x, y; reciprocal scales x, y
-  int32_t texel[4];    // the frame's top-left texel in its page, its width and height
-  int32_t overlay[2];  // the top-left texel of a frame drawn over it at the same place, or texel's
-  uint8_t colour[4];   // red, green, blue; the fourth byte is 1 for a frame, 0 for a rectangle
+  // Packed, as few values go through the pipeline per point: pairs as low | high << 16.
+  uint32_t texel;      // the frame's top-left texel in its page (x, y)
+  uint32_t size;       // the frame's width and height
+  uint32_t overlay;    // the top-left texel of a frame drawn over it at the same place, or texel
+  uint32_t colour;     // red | green << 8 | blue << 16, and 1 << 24 for a frame (0 for a rectangle)
 };
-static_assert(sizeof(Quad) == 60);
+static_assert(sizeof(Quad) == 48);
+
+// Texel coordinates and frame sizes are below kMaxTextureSide, so a pair fits one packed value.
+constexpr int32_t kMaxTextureSide = 32768;
+constexpr uint32_t Pack(int32_t low, int32_t high) {
+  return static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 16;
+}
+constexpr uint32_t kFrameFlag = 1u << 24;
+constexpr uint32_t PackColour(Rgb colour) {
+  return uint32_t{colour.r} | uint32_t{colour.g} << 8 | uint32_t{colour.b} << 16;
+}
 
 constexpr int32_t kNoPage = -1;
 constexpr int32_t kAtlasWidth = 2048;
@@ -95,23 +107,17 @@ struct Page {
 const char* const kVertexShader = R"(
 layout(location = 0) in ivec4 aSpan;
 layout(location = 1) in vec4 aOrigin;
-layout(location = 2) in ivec4 aTexel;
-layout(location = 3) in uvec4 aColour;
-layout(location = 4) in ivec2 aOverlay;
+layout(location = 2) in uvec4 aFrame;
 uniform vec2 uCanvasSize;
 flat out vec4 vOrigin;
-flat out ivec4 vTexel;
-flat out uvec4 vColour;
-flat out ivec2 vOverlay;
+flat out uvec4 vFrame;  // texel, size, overlay and colour, packed as in the records
 void main() {
   // A square of whole pixels: its centre and side are exact floats.
   vec2 p = (vec2(aSpan.xy) + vec2(aSpan.zw)) * 0.5;
   gl_PointSize = float(aSpan.z - aSpan.x);
   gl_Position = vec4(p.x * 2.0 / uCanvasSize.x - 1.0, 1.0 - p.y * 2.0 / uCanvasSize.y, 0.0, 1.0);
   vOrigin = aOrigin;
-  vTexel = aTexel;
-  vColour = aColour;
-  vOverlay = aOverlay;
+  vFrame = aFrame;
 }
 )";
 
@@ -122,24 +128,24 @@ void main() {
 const char* const kFragmentShader = R"(
 layout(origin_upper_left) in vec4 gl_FragCoord;
 flat in vec4 vOrigin;
-flat in ivec4 vTexel;
-flat in uvec4 vColour;
-flat in ivec2 vOverlay;
+flat in uvec4 vFrame;
 uniform usampler2D uPage;
 out vec4 oColour;
+ivec2 Unpack(uint pair) { return ivec2(uvec2(pair & 65535u, pair >> 16)); }
 void main() {
-  uvec3 rgb = vColour.rgb;
-  if (vColour.a != 0u) {
+  uvec3 colour = (uvec3(vFrame.w) >> uvec3(0u, 8u, 16u)) & 255u;
+  uvec3 rgb = colour;
+  if ((vFrame.w >> 24) != 0u) {
     PRECISE vec2 offset = gl_FragCoord.xy - vOrigin.xy;
     PRECISE vec2 t = floor(offset * vOrigin.zw);
-    ivec2 texel = ivec2(clamp(t, vec2(0.0), vec2(vTexel.zw - 1)));
-    uvec4 c = texelFetch(uPage, vTexel.xy + texel, 0);
+    ivec2 texel = ivec2(clamp(t, vec2(0.0), vec2(Unpack(vFrame.y) - 1)));
+    uvec4 c = texelFetch(uPage, Unpack(vFrame.x) + texel, 0);
 #ifdef LAYERED
-    uvec4 top = texelFetch(uPage, vOverlay + texel, 0);
+    uvec4 top = texelFetch(uPage, Unpack(vFrame.z) + texel, 0);
     if (top.a >= 128u) c = top;
 #endif
     if (c.a < 128u) discard;
-    rgb = (c.rgb * vColour.rgb + 127u) / 255u;
+    rgb = (c.rgb * colour + 127u) / 255u;
   }
   oColour = vec4(vec3(rgb) / 255.0, 1.0);
 }
@@ -395,7 +401,7 @@ struct TGlCanvas::Impl {
     if (warmed_up) return true;
     warmed_up = true;
     // One pixel's square outside the canvas, above and left of it, by each program.
-    const std::vector<Quad> nothing(1, Quad{{-2, -2, -1, -1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0}, {0, 0, 0, 1}});
+    const std::vector<Quad> nothing(1, Quad{{-2, -2, -1, -1}, {0, 0, 1, 1}, 0, Pack(1, 1), 0, kFrameFlag});
     DrawQuads(nothing, {Run{0, 0, 1, false}}, 0, 1);
     DrawQuads(nothing, {Run{0, 0, 1, true}}, 0, 1);
     return true;
@@ -440,12 +446,9 @@ struct TGlCanvas::Impl {
     Quad& last = f.quads.back();
     const bool same_place = std::equal(std::begin(quad.span), std::end(quad.span), std::begin(last.span)) &&
                             std::memcmp(quad.origin, last.origin, sizeof quad.origin) == 0 &&
-                            quad.texel[2] == last.texel[2] && quad.texel[3] == last.texel[3] &&
-                            std::equal(std::begin(quad.colour), std::end(quad.colour), std::begin(last.colour));
-    const bool single = last.overlay[0] == last.texel[0] && last.overlay[1] == last.texel[1];
-    if (!same_place || !single || last.colour[3] != 1) return false;
-    last.overlay[0] = quad.texel[0];
-    last.overlay[1] = quad.texel[1];
+                            quad.size == last.size && quad.colour == last.colour;
+    if (!same_place || last.overlay != last.texel || !(last.colour & kFrameFlag)) return false;
+    last.overlay = quad.texel;
     f.runs.back().layered = true;
     return true;
   }
@@ -474,19 +477,18 @@ std::shared_ptr<TGlCanvas> TGlCanvas::Create(int32_t width, int32_t height, std:
   impl->swap_buffers = std::move(swap_buffers);
   impl->context = std::move(context);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl->max_texture);
+  impl->max_texture = std::min(impl->max_texture, kMaxTextureSide);
   impl->gl_version = gl_version;
 
   glGenVertexArrays(1, &impl->vertex_array);
   glGenBuffers(1, &impl->vertex_buffer);
   glBindVertexArray(impl->vertex_array);
   glBindBuffer(GL_ARRAY_BUFFER, impl->vertex_buffer);
-  for (GLuint attribute = 0; attribute < 5; ++attribute) glEnableVertexAttribArray(attribute);
+  for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
   const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
   glVertexAttribIPointer(0, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, span)));
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Quad), at(offsetof(Quad, origin)));
-  glVertexAttribIPointer(2, 4, GL_INT, sizeof(Quad), at(offsetof(Quad, texel)));
-  glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, sizeof(Quad), at(offsetof(Quad, colour)));
-  glVertexAttribIPointer(4, 2, GL_INT, sizeof(Quad), at(offsetof(Quad, overlay)));
+  glVertexAttribIPointer(2, 4, GL_UNSIGNED_INT, sizeof(Quad), at(offsetof(Quad, texel)));
 
   // Exact colours: no blending, dithering, multisampling or sRGB conversion.
   // Points of the side that the vertex shader gives, up to the largest the context draws.
@@ -585,12 +587,13 @@ void TGlCanvas::DrawFrame(const TImage& image, int32_t frame, float x, float y, 
   const PixelSpan across = CoveredPixels(x, FrameEnd(x, cw, sx), gl.width);
   const PixelSpan down = CoveredPixels(y, FrameEnd(y, ch, sy), gl.height);
   if (across.Empty() || down.Empty()) return;
-  const int32_t tx = slot->FrameX(frame), ty = slot->FrameY(frame);
+  const uint32_t texel = Pack(slot->FrameX(frame), slot->FrameY(frame));
   Quad quad{{across.begin, down.begin, across.end, down.end},
             {x, y, InverseScale(sx), InverseScale(sy)},
-            {tx, ty, cw, ch},
-            {tx, ty},
-            {colour.r, colour.g, colour.b, 1}};
+            texel,
+            Pack(cw, ch),
+            texel,
+            PackColour(colour) | kFrameFlag};
   if (!gl.Overlay(slot->page, quad)) gl.Append(slot->page, quad);
 }
 
@@ -599,8 +602,7 @@ void TGlCanvas::FillRect(float x, float y, float w, float h, Rgb colour) {
   const PixelSpan across = CoveredPixels(x, x + w, gl.width);
   const PixelSpan down = CoveredPixels(y, y + h, gl.height);
   if (across.Empty() || down.Empty()) return;
-  Quad quad{{across.begin, down.begin, across.end, down.end}, {x, y, 1.0f, 1.0f}, {0, 0, 1, 1}, {0, 0},
-            {colour.r, colour.g, colour.b, 0}};
+  Quad quad{{across.begin, down.begin, across.end, down.end}, {x, y, 1.0f, 1.0f}, 0, Pack(1, 1), 0, PackColour(colour)};
   gl.Append(kNoPage, quad);
 }
 

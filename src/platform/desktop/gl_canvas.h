@@ -3,10 +3,13 @@
 // Pipeline: PrepareImage packs each image's cells into an atlas page (an integer RGBA texture,
 // one for all images as long as they fit); every DrawFrame and FillRect appends one record to the
 // frame's batch: the covered pixels computed on the CPU with pixel_rule.h, the drawing position,
-// the reciprocal scales, the frame's texels and the colour. Present (or a change of atlas page)
-// draws the batch as square points that cover each record's pixels, one draw call per page run;
-// the fragment shader takes the texel from gl_FragCoord (the pixel centre) as the rule says, drops
-// alpha below 128 and modulates the colour in integers.
+// the reciprocal scales, the frame's texels and the colour. A frame drawn exactly over the last
+// record (a map cell's object over its tile) becomes that record's overlay instead. Present (or a
+// change of atlas page) draws the batch as square points that cover each record's pixels, one draw
+// call per page run; the fragment shader takes the texel from gl_FragCoord (the pixel centre) as
+// the rule says, lets the overlay's texel win where it is drawn, drops alpha below 128 and
+// modulates the colour in integers. Points carry few values, packed: a software rasteriser sets
+// up every one of them for every point, and that, not the pixels, is most of a map frame's cost.
 #pragma once
 
 #include <cstdint>
