@@ -1,10 +1,8 @@
 // fenxtool demo: writes the project's demo level set (DEMO.FT1 and its eight tile files) into a folder.
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "commands.h"
 #include "demo_level.h"
@@ -14,12 +12,7 @@ namespace fenx::tool {
 namespace {
 
 void RunDemo(const std::string& directory) {
-  std::error_code error;
-  if (std::filesystem::exists(directory, error) && !std::filesystem::is_directory(directory, error)) {
-    throw ToolError(directory, "is not a directory");
-  }
-  std::filesystem::create_directories(directory, error);
-  if (error) throw ToolError(directory, "cannot be made: " + error.message());
+  MakeDirectory(directory);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   try {
     files = art::DemoLevelFiles();

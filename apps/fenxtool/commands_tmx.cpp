@@ -1,8 +1,6 @@
 // fenxtool tmx: a level as a Tiled map (NAME.tmx and its tileset images) in an output folder.
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "commands.h"
 #include "level_input.h"

@@ -136,7 +136,7 @@ class TStdoutStream : public TStream {
 // Something that exists but is neither a regular file nor a directory.
 bool IsSpecialFile(const std::string& path) {
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  const std::filesystem::file_status status = std::filesystem::status(FileSystemPath(path), error);
   return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
          !std::filesystem::is_directory(status);
 }
@@ -145,9 +145,9 @@ bool IsSpecialFile(const std::string& path) {
 // file; any other path as it is.
 std::string LinkTarget(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  return error ? path : target.string();
+  if (!std::filesystem::is_symlink(FileSystemPath(path), error)) return path;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(FileSystemPath(path), error);
+  return error ? path : Utf8Path(target);
 }
 
 std::string TemporaryPathBeside(const std::string& path) {
@@ -348,9 +348,10 @@ void Warn(const std::string& inputName, const std::string& text) {
 
 void MakeDirectory(const std::string& directory) {
   std::error_code error;
-  if (std::filesystem::is_directory(directory, error)) return;
-  if (std::filesystem::exists(directory, error)) throw ToolError(directory, "is not a directory");
-  std::filesystem::create_directories(directory, error);
+  const std::filesystem::path path = FileSystemPath(directory);
+  if (std::filesystem::is_directory(path, error)) return;
+  if (std::filesystem::exists(path, error)) throw ToolError(directory, "is not a directory");
+  std::filesystem::create_directories(path, error);
   if (error) throw ToolError(directory, "cannot be made: " + error.message());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace fenx {
@@ -29,5 +30,12 @@ bool ChangeCurrentDirectory(const std::string& path);
 // through a temporary file). False on failure.
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
+
+// A UTF-8 path as a std::filesystem path, and a std::filesystem path as UTF-8. Every path of the
+// system is UTF-8, while on Windows the standard library reads a narrow path in the ANSI code
+// page: std::filesystem is given and gives paths only through these two. A name that is not valid
+// UTF-8 gives an empty path on Windows (it names no file).
+std::filesystem::path FileSystemPath(const std::string& path);
+std::string Utf8Path(const std::filesystem::path& path);
 
 }  // namespace fenx

@@ -55,4 +55,8 @@ bool ReplaceFile(const std::string& from, const std::string& to) { return std::r
 
 bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
+// A POSIX path is bytes, taken and given as they are.
+std::filesystem::path FileSystemPath(const std::string& path) { return std::filesystem::path(path); }
+std::string Utf8Path(const std::filesystem::path& path) { return path.string(); }
+
 }  // namespace fenx

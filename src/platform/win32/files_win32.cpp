@@ -128,4 +128,11 @@ bool RemoveFile(const std::string& path) {
   return false;
 }
 
+std::filesystem::path FileSystemPath(const std::string& path) {
+  const std::optional<std::wstring> wide = WideFromUtf8(path);
+  return wide ? std::filesystem::path(*wide) : std::filesystem::path();
+}
+
+std::string Utf8Path(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
+
 }  // namespace fenx
