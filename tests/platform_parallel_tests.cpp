@@ -1,9 +1,12 @@
 // Bulk work over the kept threads: every task runs exactly once and the job is over when RunTasks
-// returns, for one caller, for several at once, for a job inside a task, and after the threads
-// were stopped.
+// returns, for one caller, for several at once, for a job inside a task, after the threads were
+// stopped, and while PrepareWorkers is still starting them; a thread limited to itself runs its
+// jobs alone.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -37,6 +40,34 @@ TEST(ParallelTest, JobsFromSeveralThreadsAndJobsInsideTasksShareTheThreads) {
   std::atomic<int> inner{0};
   RunTasks(8, 4, [&](int32_t) { RunTasks(10, 3, [&](int32_t) { inner.fetch_add(1); }); });
   EXPECT_EQ(inner.load(), 80);
+}
+
+TEST(ParallelTest, JobsRightAfterPreparingTheThreadsRunEachTaskOnce) {
+  for (int32_t workers : {0, 2, kMaxWorkers}) {
+    StopWorkers();
+    PrepareWorkers(workers);
+    ExpectEachTaskOnce(500, workers);  // while the threads are still being started
+    ExpectEachTaskOnce(7, kMaxWorkers);
+  }
+  PrepareWorkers(kMaxWorkers);
+  StopWorkers();  // waits for the threads being started
+  ExpectEachTaskOnce(50, 8);
+  StopWorkers();
+}
+
+TEST(ParallelTest, AThreadLimitedToItselfRunsItsJobsAlone) {
+  std::thread limited([] {
+    SetThreadWorkerLimit(1);
+    EXPECT_EQ(DefaultWorkerCount(), 1);
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    RunTasks(200, 0, [&](int32_t) {
+      std::lock_guard hold(lock);
+      threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+  });
+  limited.join();
 }
 
 TEST(ParallelTest, AfterStoppingTheThreadsNewJobsStillRun) {

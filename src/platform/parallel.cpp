@@ -36,16 +36,16 @@ void RunJobTasks(Job& job) {
 struct Pool {
   std::mutex mutex;
   std::condition_variable work_ready;  // a job was queued, or the threads are to stop
-  std::condition_variable helper_left;
+  std::condition_variable helper_left;  // also: a thread of PrepareWorkers has started the others
   std::deque<Job*> jobs;
   std::vector<std::thread> threads;
   bool stopping = false;
-
-  ~Pool() { Stop(); }
+  bool growing = false;  // a thread of PrepareWorkers is starting more
 
   void Stop() {
     {
-      std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
+      helper_left.wait(lock, [&] { return !growing; });
       stopping = true;
     }
     work_ready.notify_all();
@@ -69,6 +69,28 @@ struct Pool {
     }
   }
 
+  // Without the mutex held, on a thread of the pool: at least n threads, one at a time, each
+  // taking the mutex only to be kept, so that jobs meanwhile are not held up.
+  void GrowInBackground(int32_t n) {
+    for (;;) {
+      std::thread started;
+      {
+        std::lock_guard lock(mutex);
+        if (static_cast<int32_t>(threads.size()) >= n) break;
+      }
+      try {
+        started = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // the threads there share the work
+      }
+      std::lock_guard lock(mutex);
+      threads.push_back(std::move(started));
+    }
+    std::lock_guard lock(mutex);
+    growing = false;
+    helper_left.notify_all();
+  }
+
   // Called with the mutex held: at least n threads, as far as the system gives them.
   void Grow(int32_t n) {
     while (static_cast<int32_t>(threads.size()) < n) {
@@ -81,9 +103,11 @@ struct Pool {
   }
 };
 
+// Never destroyed: at the end of the process the kept threads, idle, end with it, rather than be
+// woken and joined one by one (which costs a program that has run a job a millisecond at exit).
 Pool& ThePool() {
-  static Pool pool;
-  return pool;
+  static Pool* const pool = new Pool;
+  return *pool;
 }
 
 }  // namespace
@@ -116,7 +140,9 @@ void RunTasks(int32_t count, int32_t workers, const std::function<void(int32_t t
   job.helpers_wanted = workers - 1;
   {
     std::lock_guard lock(pool.mutex);
-    pool.Grow(workers - 1);
+    // While PrepareWorkers's thread starts more, the job starts with those there; the others join
+    // it as they come.
+    if (!pool.growing) pool.Grow(workers - 1);
     pool.jobs.push_back(&job);
   }
   pool.work_ready.notify_all();
@@ -126,6 +152,24 @@ void RunTasks(int32_t count, int32_t workers, const std::function<void(int32_t t
   const auto queued = std::find(pool.jobs.begin(), pool.jobs.end(), &job);
   if (queued != pool.jobs.end()) pool.jobs.erase(queued);
   pool.helper_left.wait(lock, [&] { return job.helpers_left == job.helpers_joined; });
+}
+
+void PrepareWorkers(int32_t workers) {
+  if (workers <= 0) workers = DefaultWorkerCount();
+  const int32_t helpers = std::min(workers, kMaxWorkers) - 1;  // the caller of a job is one of its workers
+  Pool& pool = ThePool();
+  std::lock_guard lock(pool.mutex);
+  if (pool.growing || pool.stopping || static_cast<int32_t>(pool.threads.size()) >= helpers) return;
+  // One thread started here; it starts the others before it waits for work.
+  pool.growing = true;
+  try {
+    pool.threads.emplace_back([&pool, helpers] {
+      pool.GrowInBackground(helpers);
+      pool.Work();
+    });
+  } catch (const std::system_error&) {
+    pool.growing = false;
+  }
 }
 
 void StopWorkers() { ThePool().Stop(); }

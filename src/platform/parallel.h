@@ -1,4 +1,4 @@
-// Splitting bulk pixel work (PNG encoding, canvas clearing) over the machine's cores: numbered
+// Splitting bulk pixel work (PNG encoding, canvas drawing) over the machine's cores: numbered
 // tasks handed out to a few worker threads, the calling thread being one of them. The threads are
 // started on first use and kept (module state in parallel.cpp) until StopWorkers or the end of the
 // process.
@@ -25,6 +25,12 @@ void SetThreadWorkerLimit(int32_t workers);
 // throw. When a thread cannot be started, the threads already there do the work.
 // Several threads may run jobs at once; a task may itself run a job.
 void RunTasks(int32_t count, int32_t workers, const std::function<void(int32_t task)>& task);
+
+// Starts, without waiting for them, the threads that a job of `workers` workers will want (0:
+// DefaultWorkerCount()), so that a job that follows finds them running: for a caller that knows
+// bulk work is coming and has other work to do first. Starting a thread takes a while, and the
+// calling thread only starts one, which starts the others.
+void PrepareWorkers(int32_t workers);
 
 // Ends the kept threads (the next job starts new ones): for tests, and for a program that wants
 // its threads gone. Not while any job runs.
