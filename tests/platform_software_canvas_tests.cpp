@@ -1,12 +1,19 @@
 // The software canvas's shared work (each texel row sampled once and copied to the rows that take
 // it, opaque rows in one copy, consecutive columns straight from the texels) against the pixel
-// rule applied pixel by pixel; its deferred black and its clears over several threads.
+// rule applied pixel by pixel; its deferred black and its clears over several threads; its record
+// drawn in bands, into its pixmap or a few rows at a time elsewhere, against drawing the same scene
+// one operation after another, and the colours it tells for rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "platform/pixel_rule.h"
 #include "platform/software_canvas.h"
 
@@ -186,6 +193,263 @@ TEST(SoftwareCanvasTest, LargeClearsReachEveryPixel) {
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) wrong += std::memcmp(p + i * 4, expected, 4) != 0;
     EXPECT_EQ(wrong, 0u);
   }
+}
+
+// --- the record, drawn in bands ---------------------------------------------------------------
+
+// One step of a hand-made scene: a clear, a frame or a filled rectangle.
+struct Step {
+  enum Kind { kClear, kFrame, kFill } kind;
+  const TImage* image = nullptr;
+  int frame = 0;
+  float x = 0, y = 0, sx = 1, sy = 1;  // a rectangle's w and h are sx and sy
+  Rgb colour;
+};
+
+Step Clear(Rgb colour) { return Step{Step::kClear, nullptr, 0, 0, 0, 0, 0, colour}; }
+Step Frame(const TImage& image, int frame, float x, float y, float sx, float sy, Rgb colour = Rgb{}) {
+  return Step{Step::kFrame, &image, frame, x, y, sx, sy, colour};
+}
+Step Fill(float x, float y, float w, float h, Rgb colour) { return Step{Step::kFill, nullptr, 0, x, y, w, h, colour}; }
+
+// The scene drawn step by step into a copy of the backdrop, each pixel by the rule on its own.
+PixmapPtr ByTheRule(const TPixmap& backdrop, const std::vector<Step>& steps) {
+  auto target = std::make_shared<TPixmap>(backdrop);
+  const int w = target->Width(), h = target->Height();
+  for (const Step& step : steps) {
+    const uint32_t colour = 0xFF000000u | uint32_t{step.colour.r} << 16 | uint32_t{step.colour.g} << 8 | step.colour.b;
+    if (step.kind == Step::kClear) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) target->WritePixel(x, y, colour);
+    } else if (step.kind == Step::kFill) {
+      const PixelSpan across = CoveredPixels(step.x, step.x + step.sx, w);
+      const PixelSpan down = CoveredPixels(step.y, step.y + step.sy, h);
+      for (int y = down.begin; y < down.end; ++y)
+        for (int x = across.begin; x < across.end; ++x) target->WritePixel(x, y, colour);
+    } else if (step.image->HasFrame(step.frame)) {
+      DrawByTheRule(*target, *step.image, step.frame, step.x, step.y, step.sx, step.sy, step.colour);
+    }
+  }
+  return target;
+}
+
+void Draw(TSoftwareCanvas& canvas, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    if (step.kind == Step::kClear) canvas.Clear(step.colour);
+    if (step.kind == Step::kFill) canvas.FillRect(step.x, step.y, step.sx, step.sy, step.colour);
+    if (step.kind == Step::kFrame) canvas.DrawFrame(*step.image, step.frame, step.x, step.y, step.sx, step.sy, step.colour);
+  }
+}
+
+PixmapPtr Black(int w, int h) {
+  PixmapPtr p = CreatePixmap(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->WritePixel(x, y, 0xFF000000u);
+  return p;
+}
+
+// Where two pictures first differ, or "" when they are the same.
+std::string FirstDifference(const TPixmap& drawn, const TPixmap& expected) {
+  for (int y = 0; y < expected.Height(); ++y)
+    for (int x = 0; x < expected.Width(); ++x)
+      if (drawn.ReadPixel(x, y) != expected.ReadPixel(x, y))
+        return "pixel " + std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
+// The rows asked of a row drawer: all at once, one at a time, and uneven pieces from the bottom up.
+std::vector<std::vector<std::pair<int, int>>> RowRequests(int h) {
+  std::vector<std::vector<std::pair<int, int>>> requests{{{0, h}}, {}, {}};
+  for (int y = 0; y < h; ++y) requests[1].push_back({y, y + 1});
+  for (int end = h; end > 0;) {
+    const int first = std::max(0, end - 1 - (end * 7) % 5);
+    requests[2].push_back({first, end});
+    end = first;
+  }
+  return requests;
+}
+
+struct SceneCase {
+  const char* name;
+  int w, h;
+  std::vector<Step> steps;
+};
+
+const float kZoom3 = static_cast<float>(640.0 / 213.0);
+
+std::vector<SceneCase> Scenes(const TImage& mixed, const TImage& opaque, const TImage& faint) {
+  return {
+      // Frames of 4 texel rows at zoom 3 span 12 rows: every band height below cuts through some.
+      {"frames at zoom 3 cut by the bands' edges", 40, 29,
+       {Frame(opaque, 0, 1, 0, kZoom3, 3), Frame(mixed, 1, 15.2f, 2.5f, kZoom3, 3), Frame(mixed, 2, 3.7f, 13, 3, 3),
+        Frame(opaque, 2, 24.6f, 16.4f, kZoom3, kZoom3, Rgb{90, 200, 30})}},
+      {"frames overlapping one another across bands", 32, 24,
+       {Frame(opaque, 0, 2, 2, 4, 4), Frame(mixed, 1, 6, 5, 3, 3), Frame(mixed, 0, 4.5f, 9.5f, 2, 2),
+        Frame(faint, 2, 0, 0, 6, 5), Frame(mixed, 2, 10, 1, 4, 5, Rgb{255, 128, 0})}},
+      {"fills and frames interleaved", 30, 20,
+       {Fill(0, 0, 30, 20, Rgb{1, 2, 3}), Frame(mixed, 0, 3, 3, 2, 3), Fill(5.5f, 4, 9, 7.5f, Rgb{40, 50, 60}),
+        Frame(mixed, 1, 6, 5, 2, 2), Fill(-4, 12.5f, 40, 2, Rgb{7, 8, 9}), Frame(opaque, 2, 20, 9, 1.5f, 2.5f),
+        Fill(21, 10, 3, 3, Rgb{200, 0, 200})}},
+      {"a clear in the middle covers what came before", 26, 17,
+       {Frame(opaque, 0, 0, 0, 5, 5), Fill(2, 2, 20, 10, Rgb{9, 9, 9}), Clear(Rgb{10, 20, 30}),
+        Frame(mixed, 1, 4, 4, 3, 2), Fill(0, 15, 26, 1, Rgb{77, 66, 55})}},
+      {"frames half off the canvas on every side", 24, 18,
+       {Frame(mixed, 0, -7.5f, -3.2f, 3, 2), Frame(opaque, 1, 20.4f, 15.3f, 2, 2), Frame(mixed, 2, -30, 5, kZoom3, 3),
+        Frame(opaque, 0, 5, -10, 1, 4), Frame(mixed, 1, 22, -1, 0.5f, 6),
+        // Whole positions off the left edge: the first column starts inside a texel's run.
+        Frame(mixed, 0, -7, 9, 3, 2), Frame(opaque, 1, -1, 12, 2, 1), Frame(mixed, 2, -5, 3, 4, 1)}},
+      {"a canvas of one row", 37, 1,
+       {Frame(mixed, 0, 1, -1.5f, 3, 1), Fill(10, 0, 5, 1, Rgb{3, 3, 3}), Frame(opaque, 2, 14, -2, 2, 4),
+        Frame(mixed, 1, 30, 0.2f, 1, 1)}},
+      {"a canvas of one column", 1, 31,
+       {Frame(opaque, 0, -2, 1, 1, 3), Fill(0, 20, 1, 4, Rgb{6, 5, 4}), Frame(mixed, 2, -0.7f, 18.5f, 2, 1.5f)}},
+  };
+}
+
+// Band heights and thread counts for the record: automatic, bands of one row, heights that cut
+// frames anywhere, one band for all; one thread, a few, and more threads than bands or rows.
+const int kBandRows[] = {0, 1, 2, 3, 7, 1000};
+const int kWorkers[] = {0, 1, 3, 16};
+
+TEST(SoftwareCanvasRecordTest, BandsGiveThePixelsOfDrawingOneOperationAfterAnother) {
+  const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque), faint = Sheet(Opacity::Transparent);
+  for (const SceneCase& scene : Scenes(mixed, opaque, faint)) {
+    // A new canvas starts black; a canvas over a pixmap draws over what it holds.
+    for (bool over_backdrop : {false, true}) {
+      const PixmapPtr start = over_backdrop ? Backdrop(scene.w, scene.h) : Black(scene.w, scene.h);
+      const PixmapPtr expected = ByTheRule(*start, scene.steps);
+      for (int band_rows : kBandRows) {
+        for (int workers : kWorkers) {
+          SCOPED_TRACE(::testing::Message() << scene.name << (over_backdrop ? ", over a backdrop" : ", new")
+                                            << ", bands of " << band_rows << " rows on " << workers << " threads");
+          auto canvas = over_backdrop ? std::make_shared<TSoftwareCanvas>(std::make_shared<TPixmap>(*start))
+                                      : CreateSoftwareCanvas(scene.w, scene.h);
+          canvas->SetRasterBands(band_rows, workers);
+          Draw(*canvas, scene.steps);
+          // Elsewhere, a few rows at a time, in any order, as often as asked; the pixmap untouched.
+          const TSoftwareCanvas::RowDrawing rows = canvas->DrawRows();
+          for (const auto& requests : RowRequests(scene.h)) {
+            PixmapPtr drawn = CreatePixmap(scene.w, scene.h);
+            for (const auto& [first, end] : requests)
+              rows.draw(first, end, drawn->Pixels() + static_cast<size_t>(first) * drawn->Pitch());
+            ASSERT_EQ(FirstDifference(*drawn, *expected), "") << requests.size() << " requests";
+          }
+          // Into the pixmap.
+          ASSERT_EQ(FirstDifference(*canvas->Pixels(), *expected), "");
+        }
+      }
+    }
+  }
+}
+
+TEST(SoftwareCanvasRecordTest, ALargeCanvasOnEveryCoreAndOnOneThreadGivesThePixelsOfTheRule) {
+  const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque);
+  std::vector<Step> steps{Clear(Rgb{128, 0, 128})};
+  for (int i = 0; i < 60; ++i) {
+    const float x = static_cast<float>((i * 131) % 1000) + (i % 3) * 0.3f;
+    const float y = static_cast<float>((i * 577) % 1100);
+    steps.push_back(Frame(i % 2 ? mixed : opaque, i % 3, x, y, i % 4 ? 3 : kZoom3, 3 + i % 5));
+    if (i % 7 == 0) steps.push_back(Fill(x - 3, y + 5, 40, 6.5f, Rgb{static_cast<uint8_t>(i), 1, 2}));
+  }
+  const PixmapPtr expected = ByTheRule(*Black(1024, 1100), steps);
+  for (int limit : {0, 1}) {
+    SCOPED_TRACE(limit ? "on a thread limited to itself" : "on every core");
+    PixmapPtr drawn;
+    // A batch renderer's worker sets the limit: its canvas then draws on that thread alone.
+    std::thread worker([&] {
+      SetThreadWorkerLimit(limit);
+      auto canvas = CreateSoftwareCanvas(1024, 1100);
+      Draw(*canvas, steps);
+      drawn = canvas->Pixels();
+    });
+    worker.join();
+    EXPECT_EQ(FirstDifference(*drawn, *expected), "");
+  }
+}
+
+TEST(SoftwareCanvasRecordTest, AVeryLongRecordIsDrawnEarlyWithoutChangingAPixel) {
+  // More operations than a record holds: it is drawn on the way, in order.
+  std::vector<Step> steps;
+  for (int i = 0; i < (1 << 17) + 300; ++i)
+    steps.push_back(Fill(static_cast<float>(i * 7 % 13), static_cast<float>(i * 5 % 11), 1 + i % 3, 1,
+                         Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16)}));
+  auto canvas = CreateSoftwareCanvas(14, 12);
+  Draw(*canvas, steps);
+  EXPECT_EQ(FirstDifference(*canvas->Pixels(), *ByTheRule(*Black(14, 12), steps)), "");
+}
+
+TEST(SoftwareCanvasRecordTest, TheRecordKeepsItsImagesAndSomeoneHoldingThePixmapSeesTheDrawing) {
+  const TImage sheet = Sheet(Opacity::Mixed);
+  const std::vector<Step> steps{Frame(sheet, 1, 2, 1, 2, 3), Fill(0, 9, 5, 2, Rgb{4, 5, 6})};
+  const PixmapPtr expected = ByTheRule(*Backdrop(20, 12), steps);
+  {
+    // The image goes away before the pixels are read; the record still has its pixmap.
+    auto image = std::make_shared<TImage>(Sheet(Opacity::Mixed));
+    auto canvas = std::make_shared<TSoftwareCanvas>(Backdrop(20, 12));
+    canvas->DrawFrame(*image, 1, 2, 1, 2, 3, Rgb{});
+    image.reset();
+    canvas->FillRect(0, 9, 5, 2, Rgb{4, 5, 6});
+    EXPECT_EQ(FirstDifference(*canvas->Pixels(), *expected), "");
+  }
+  {
+    // A canvas that goes away without being read draws its record for whoever holds its pixmap.
+    PixmapPtr target = Backdrop(20, 12);
+    {
+      TSoftwareCanvas canvas(target);
+      Draw(canvas, steps);
+    }
+    EXPECT_EQ(FirstDifference(*target, *expected), "");
+  }
+}
+
+// The colours the canvas tells for rows include every colour those rows hold; a canvas drawn over
+// a pixmap's own pixels cannot tell them.
+TEST(SoftwareCanvasRecordTest, TheColoursToldForRowsIncludeEveryColourThere) {
+  const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque), faint = Sheet(Opacity::Transparent);
+  for (const SceneCase& scene : Scenes(mixed, opaque, faint)) {
+    // The same scenes, over a clear; over opaque frames that cover the whole canvas, so that the
+    // clear shows nowhere; and over frames that cover it too but let the clear through.
+    std::vector<Step> covered{Clear(Rgb{250, 1, 1})}, seen_through{Clear(Rgb{250, 1, 1})};
+    for (int y = 0; y < scene.h; y += 4) {
+      for (int x = 0; x < scene.w; x += 5) {
+        covered.push_back(Frame(opaque, (x + y) % 3, x, y, 1, 1));
+        seen_through.push_back(Frame(mixed, (x + y) % 3, x, y, 1, 1));
+      }
+    }
+    covered.insert(covered.end(), scene.steps.begin(), scene.steps.end());
+    seen_through.insert(seen_through.end(), scene.steps.begin(), scene.steps.end());
+    for (const std::vector<Step>* steps : {&scene.steps, static_cast<const std::vector<Step>*>(&covered),
+                                           static_cast<const std::vector<Step>*>(&seen_through)}) {
+      const PixmapPtr expected = ByTheRule(*Black(scene.w, scene.h), *steps);
+      for (int band_rows : {0, 1, 3}) {
+        SCOPED_TRACE(::testing::Message() << scene.name << (steps == &covered ? ", covered" : "")
+                                          << (steps == &seen_through ? ", seen through" : "") << ", bands of "
+                                          << band_rows);
+        auto canvas = CreateSoftwareCanvas(scene.w, scene.h);
+        canvas->SetRasterBands(band_rows, 0);
+        Draw(*canvas, *steps);
+        const TSoftwareCanvas::RowDrawing rows = canvas->DrawRows();
+        for (const auto& requests : RowRequests(scene.h)) {
+          for (const auto& [first, end] : requests) {
+            std::vector<uint32_t> told;
+            ASSERT_TRUE(rows.colours(first, end, told));
+            const std::set<uint32_t> told_set(told.begin(), told.end());
+            for (int y = first; y < end; ++y) {
+              for (int x = 0; x < scene.w; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, expected->Pixels() + static_cast<size_t>(y) * expected->Pitch() + x * 4, 4);
+                ASSERT_TRUE(told_set.count(pixel)) << "pixel " << x << "," << y << " of rows " << first << " to " << end;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  TSoftwareCanvas over_pixmap(Backdrop(8, 8));
+  over_pixmap.FillRect(1, 1, 2, 2, Rgb{1, 1, 1});
+  std::vector<uint32_t> told;
+  EXPECT_FALSE(over_pixmap.DrawRows().colours(0, 8, told));
 }
 
 }  // namespace
