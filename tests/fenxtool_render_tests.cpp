@@ -233,6 +233,50 @@ TEST_F(RenderTest, NumbersReplaceObjectSpritesAsTabAndAMissingSheetDo) {
   }
 }
 
+// A level without an empty cell, so that the clear colour shows only through sprites: rendered
+// alone (on every core) and in batch work (one thread per level), the same bytes, and every cell
+// of the picture its tile, its sprite over it.
+TEST_F(RenderTest, AFullMapIsTheSameOnEveryCoreAndOnOneThread) {
+  for (int r = 0; r < LevelRows; ++r) {
+    for (int c = 0; c < LevelColumns; ++c) {
+      const int set = (r * 3 + c) % 8, frame = (r + c * 5) % 3;
+      Set(c, r, (r * 7 + c) % 29 == 0 ? static_cast<uint16_t>(0x3000 + (r + c) % 96) : Tile(set, frame));
+    }
+  }
+  WriteLevel();
+  for (int z : {1, 3}) {
+    SCOPED_TRACE("zoom " + std::to_string(z));
+    const std::string zoom = " --objects sheet.png --zoom " + std::to_string(z);
+    ASSERT_EQ(Run("L.FT1 -o out.png" + zoom).status, 0);
+    ASSERT_EQ(Run("L.FT1 -o batch/" + zoom).status, 0);
+    const std::vector<uint8_t> alone = test::ReadFileBytes(dir_.path() / "out.png");
+    EXPECT_TRUE(alone == test::ReadFileBytes(dir_.path() / "batch" / "L_FT1.png"));
+    const PixmapPtr map = DecodePng(alone.data(), alone.size());
+    ASSERT_NE(map, nullptr);
+    LevelGrid background, objects;
+    SplitLevelLayers(level_, background, objects);
+    // A word's texel as drawn: a tile, an object's sprite over what is below, or nothing.
+    const auto over = [](uint16_t word, int x, int y, uint32_t below) {
+      if (word == 0) return below;
+      if (word < 0x3000) return TileTexel(word / 1536, (word % 1536) / 32, x, y);
+      const uint32_t sprite = SheetTexel(word & 0xFF, x, y);
+      return (sprite >> 24) ? sprite : below;
+    };
+    for (int r = 0; r < LevelRows; ++r) {
+      for (int c = 0; c < LevelColumns; ++c) {
+        const int i = r * LevelColumns + c;
+        for (int y = 0; y < 16; y += 5) {
+          for (int x = 0; x < 16; x += 3) {
+            const uint32_t expected = over(objects[i], x, y, over(background[i], x, y, kClear));
+            ASSERT_EQ(map->ReadPixel((c * 16 + x) * z + z / 2, (r * 16 + y) * z + z / 2), expected)
+                << "cell " << c << "," << r << " texel " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(RenderTest, WritesAnExactPalettePng) {
   ASSERT_EQ(Run("L.FT1 -o out.png --objects sheet.png").status, 0);
   const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / "out.png");

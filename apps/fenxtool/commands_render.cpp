@@ -113,6 +113,9 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
                                     const std::string& outputName, SheetLoader loadSheet) {
   if (level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
 
+  // A whole map is encoded on every core: their threads start while the level loads and draws.
+  if (!settings.scroll) PrepareWorkers(settings.encode_threads);
+
   // The viewer's start-up, without a window: its modules, its level state, its image flags.
   ResetGraphics();
   ResetVirtualDrawing();
@@ -151,12 +154,15 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
     DrawMapCells(0, 0, LevelColumns, LevelRows);
   }
 
+  // The picture goes to the encoder a few rows at a time, drawn from the canvas's record, and is
+  // never whole in memory (a whole map at zoom 4 would be 188 MB).
   std::string error;
   PngWriteOptions encoding;
   encoding.colour = PngColour::Auto;
   encoding.zlib_level = 6;
   encoding.threads = settings.encode_threads;
-  std::vector<uint8_t> png = EncodePng(*canvas->Pixels(), encoding, &error);
+  const TSoftwareCanvas::RowDrawing drawing = canvas->DrawRows();
+  std::vector<uint8_t> png = EncodePng(PngRows{width, height, drawing.draw, drawing.colours}, encoding, &error);
   if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + error);
   return png;
 }
@@ -435,8 +441,7 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
   render->add_option("--objects", options->objects,
                      "object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers");
   AddNumberOption(render, "--jobs", options->jobs,
-                  "levels drawn at once in batch work (default 0: one per core); each holds its picture, "
-                  "about 15*Z*Z MB for the whole map")
+                  "levels drawn at once in batch work (default 0: one per core)")
       ->capture_default_str();
 }
 

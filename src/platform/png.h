@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,24 @@ struct PngWriteOptions {
 std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& options, std::string* error = nullptr);
 std::vector<uint8_t> EncodePng(const TPixmap& pixmap, PngColour colour = PngColour::Rgba,
                                int zlib_level = 6, std::string* error = nullptr);
+
+// A picture that is never whole in memory, handed to the writer a few rows at a time: draw(first,
+// end, pixels) writes rows [first, end) into pixels, in a pixmap's layout (width * 4 bytes a row).
+// It is called from several threads at once, for rows in any order and some rows more than once,
+// and must give the same bytes every time; it may throw std::bad_alloc, which fails the encoding.
+// colours, when given, tells what colours rows [first, end) may hold: it puts every colour that
+// is there, and perhaps others (each as a pixel's four bytes in memory), into `colours` and
+// returns true, or returns false when it cannot tell. The writer then leaves out of its colour
+// scan the rows that can only repeat colours it has seen. A colour left out of the answer can be
+// left out of the palette, which fails the encoding: the answer must err on the side of more.
+struct PngRows {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::function<void(int32_t first_row, int32_t end_row, uint8_t* pixels)> draw;
+  std::function<bool(int32_t first_row, int32_t end_row, std::vector<uint32_t>& colours)> colours;
+};
+
+// The PNG of such a picture: the very bytes EncodePng gives for a pixmap of the same pixels.
+std::vector<uint8_t> EncodePng(const PngRows& picture, const PngWriteOptions& options, std::string* error = nullptr);
 
 }  // namespace fenx

@@ -17,11 +17,16 @@
 // The band layout depends on the picture alone, never on the thread count: the same pixmap always
 // gives the same bytes. Memory: the filtered rows of the bands being worked on and the compressed
 // output; no second copy of the picture.
+// A picture drawn on request (PngRows) goes through the same steps: each worker has it draw a few
+// rows at a time into a buffer of its own, which stays in the core's cache, and reads them from
+// there as it would read a pixmap's; the bytes are those of a pixmap of the same pixels.
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include "platform/parallel.h"
@@ -33,11 +38,13 @@ namespace {
 constexpr size_t kBandBytes = 256 * 1024;     // filtered bytes deflated in one task
 constexpr size_t kWindowBytes = 32 * 1024;    // deflate's window, primed from the rows before a band
 constexpr int64_t kScanBandPixels = 1 << 18;  // pixels scanned for colours in one task
+constexpr int64_t kDrawnScanBandPixels = 1 << 16;  // the same for a picture drawn on request
 // Each worker gets at least this many tasks: a thread's start-up (its first touch of its buffers
 // and of zlib's) costs about what a task does, and a busy machine has no core to spare for it.
 constexpr int32_t kTasksPerWorker = 2;
 constexpr size_t kMaxIdatBytes = 1 << 20;     // IDAT chunk size (any split is valid)
-constexpr size_t kKeptScratchBytes = 4 << 20;  // larger band buffers are freed after use
+constexpr int64_t kDrawnRowPixels = 1 << 14;  // pixels of a picture drawn on request at a time
+constexpr size_t kKeptScratchBytes = 4 << 20;  // larger worker buffers are freed after use
 constexpr int kMaxPaletteColours = 256;
 
 constexpr uint8_t kFilterNone = 0;
@@ -57,6 +64,123 @@ inline uint32_t LoadPixel(const uint8_t* p) {
 int32_t WorkersFor(int32_t tasks, int32_t asked) {
   const int32_t workers = asked > 0 ? asked : DefaultWorkerCount();
   return std::clamp((tasks + kTasksPerWorker - 1) / kTasksPerWorker, 1, workers);
+}
+
+// Bytes left unset when a buffer grows: every byte is written before it is read.
+using ScratchBytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
+// The picture being written: a pixmap's rows, read in place, or rows drawn on request.
+struct Picture {
+  int32_t width = 0;
+  int32_t height = 0;
+  size_t pitch = 0;                 // width * 4
+  const uint8_t* pixels = nullptr;  // a pixmap's rows; null when drawn
+  const PngRows* drawn = nullptr;
+};
+
+// A picture's rows one after another, in place for a pixmap, else drawn a few at a time into the
+// worker's buffer. Row(y) also keeps row y - 1 at hand when with_above is set. Rows are asked for
+// in increasing order.
+class RowReader {
+ public:
+  RowReader(const Picture& picture, ScratchBytes& buffer, bool with_above)
+      : picture_(picture), buffer_(buffer), with_above_(with_above) {
+    if (!picture.pixels) {
+      chunk_rows_ = static_cast<int32_t>(std::clamp<int64_t>(kDrawnRowPixels / picture.width, 1, picture.height));
+      buffer_.resize((static_cast<size_t>(chunk_rows_) + 1) * picture.pitch);
+    }
+  }
+
+  const uint8_t* Row(int32_t y) {
+    if (picture_.pixels) return picture_.pixels + static_cast<size_t>(y) * picture_.pitch;
+    const int32_t needed = with_above_ && y > 0 ? y - 1 : y;
+    if (needed < first_ || y >= end_) Draw(needed, std::min(picture_.height, y + chunk_rows_));
+    return At(y);
+  }
+  // Row y - 1, after Row(y) with with_above set; null for row 0.
+  const uint8_t* Above(int32_t y) {
+    if (y == 0) return nullptr;
+    return picture_.pixels ? picture_.pixels + static_cast<size_t>(y - 1) * picture_.pitch : At(y - 1);
+  }
+
+ private:
+  const uint8_t* At(int32_t y) const { return buffer_.data() + static_cast<size_t>(y - first_) * picture_.pitch; }
+
+  // Rows [first, end) into the buffer, keeping those of them it already holds (the row above).
+  void Draw(int32_t first, int32_t end) {
+    int32_t kept = 0;
+    if (first >= first_ && first < end_) {
+      kept = end_ - first;
+      std::memmove(buffer_.data(), At(first), static_cast<size_t>(kept) * picture_.pitch);
+    }
+    picture_.drawn->draw(first + kept, end, buffer_.data() + static_cast<size_t>(kept) * picture_.pitch);
+    first_ = first;
+    end_ = end;
+  }
+
+  const Picture& picture_;
+  ScratchBytes& buffer_;
+  bool with_above_;
+  int32_t chunk_rows_ = 0;
+  int32_t first_ = 0, end_ = 0;  // the rows in the buffer
+};
+
+// What a worker keeps from band to band and from job to job: no allocation, and no first touch of
+// fresh pages (each costs a page fault, and giving memory back to the system stops every thread).
+struct WorkerScratch {
+  ScratchBytes rows;  // rows of a picture drawn on request
+  ScratchBytes filtered, deflated, rgba_filter;
+};
+
+// The module state: the scratch of the workers not working now. A worker takes one for a job and
+// gives it back after; so there are as many as workers ever ran at once.
+struct ScratchPool {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<WorkerScratch>> idle;
+};
+
+ScratchPool& Scratches() {
+  static ScratchPool pool;
+  return pool;
+}
+
+std::unique_ptr<WorkerScratch> TakeScratch() {
+  ScratchPool& pool = Scratches();
+  {
+    std::lock_guard lock(pool.mutex);
+    if (!pool.idle.empty()) {
+      std::unique_ptr<WorkerScratch> scratch = std::move(pool.idle.back());
+      pool.idle.pop_back();
+      return scratch;
+    }
+  }
+  return std::make_unique<WorkerScratch>();
+}
+
+void GiveBackScratch(std::unique_ptr<WorkerScratch> scratch) {
+  // A picture of very wide rows needs big buffers; they are not kept.
+  for (ScratchBytes* buffer : {&scratch->rows, &scratch->filtered, &scratch->deflated, &scratch->rgba_filter})
+    if (buffer->capacity() > kKeptScratchBytes) ScratchBytes().swap(*buffer);
+  ScratchPool& pool = Scratches();
+  std::lock_guard lock(pool.mutex);
+  pool.idle.push_back(std::move(scratch));
+}
+
+// work(item, scratch) for each of `count` items, on up to `workers` threads, each thread taking the
+// next item until none is left, with a scratch of its own. Work must not throw.
+template <typename Work>
+void ForEachItem(int32_t count, int32_t workers, const Work& work) {
+  workers = std::clamp(workers, 1, std::max(count, 1));
+  // Had before the threads start, so that a task does not allocate.
+  std::vector<std::unique_ptr<WorkerScratch>> scratch(workers);
+  for (auto& s : scratch) s = TakeScratch();
+  std::atomic<int32_t> next{0};
+  RunTasks(workers, workers, [&](int32_t worker) {
+    for (int32_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+         i = next.fetch_add(1, std::memory_order_relaxed))
+      work(i, *scratch[worker]);
+  });
+  for (auto& s : scratch) GiveBackScratch(std::move(s));
 }
 
 // --- the palette -------------------------------------------------------------------------------
@@ -99,48 +223,93 @@ struct BandColours {
   bool too_many = false;
 };
 
-void CollectColours(const TPixmap& pixmap, int32_t y0, int32_t y1, BandColours* out) {
+// The colours of one band, row by row: in the order of first appearance, each looked up only when
+// it differs from the pixel before it. With the colours that the band's rows may hold
+// (candidates) and those known to appear in earlier bands (known), the scan stops once it has
+// found every candidate that is not known: the rest of the band can only repeat colours that are
+// already listed here or before it.
+struct ColourScan {
   ColourTable table;
-  ResetTable(table);
-  const size_t count = static_cast<size_t>(y1 - y0) * pixmap.Width();
-  const uint8_t* p = pixmap.Pixels() + static_cast<size_t>(y0) * pixmap.Pitch();
-  uint32_t last = LoadPixel(p);
-  AddColour(table, last);
-  out->keys.push_back(last);
-  for (size_t i = 1; i < count; ++i) {
-    const uint32_t key = LoadPixel(p + i * 4);
-    if (key == last) continue;
-    last = key;
-    if (FindColour(table, key) >= 0) continue;
-    if (!AddColour(table, key)) {
-      out->too_many = true;
-      return;
+  uint32_t last = 0;
+  bool started = false;
+  BandColours* out;
+  const ColourTable* candidates = nullptr;  // null: the whole band is scanned
+  const ColourTable* known = nullptr;
+  int needed = 0;                           // candidates that are not known
+  int needed_found = 0;
+  bool unexpected = false;                  // a colour that was no candidate: scan to the end
+
+  bool Complete() const { return candidates && !unexpected && needed_found == needed; }
+};
+
+// False when the band has more than 256 colours.
+bool AddBandColour(ColourScan& scan, uint32_t key) {
+  if (!AddColour(scan.table, key)) {
+    scan.out->too_many = true;
+    return false;
+  }
+  scan.out->keys.push_back(key);
+  if (scan.candidates) {
+    if (FindColour(*scan.candidates, key) < 0) {
+      scan.unexpected = true;
+    } else if (FindColour(*scan.known, key) < 0) {
+      ++scan.needed_found;
     }
-    out->keys.push_back(key);
+  }
+  return true;
+}
+
+bool ScanPixels(ColourScan& scan, const uint8_t* p, size_t count) {
+  size_t i = 0;
+  if (!scan.started && count > 0) {
+    scan.started = true;
+    scan.last = LoadPixel(p);
+    if (!AddBandColour(scan, scan.last)) return false;
+    i = 1;
+  }
+  for (; i < count; ++i) {
+    const uint32_t key = LoadPixel(p + i * 4);
+    if (key == scan.last) continue;
+    scan.last = key;
+    if (FindColour(scan.table, key) >= 0) continue;
+    if (!AddBandColour(scan, key)) return false;
+  }
+  return true;
+}
+
+void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes& buffer, BandColours* out,
+                    const ColourTable* candidates = nullptr, const ColourTable* known = nullptr, int needed = 0) {
+  ColourScan scan;
+  ResetTable(scan.table);
+  scan.out = out;
+  scan.candidates = candidates;
+  scan.known = known;
+  scan.needed = needed;
+  RowReader reader(picture, buffer, false);
+  for (int32_t y = y0; y < y1 && !scan.Complete(); ++y) {
+    if (!ScanPixels(scan, reader.Row(y), static_cast<size_t>(picture.width))) return;
   }
 }
 
-// The picture's colours in order of first appearance; false when there are more than 256.
-bool BuildPalette(const TPixmap& pixmap, int32_t workers, ColourTable* table, std::vector<uint32_t>* colours) {
-  const int32_t height = pixmap.Height();
-  const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(kScanBandPixels / pixmap.Width(), 1, height));
-  const int32_t bands = (height + band_rows - 1) / band_rows;
-  std::vector<BandColours> found(bands);
-  std::atomic<bool> failed{false};
-  RunTasks(bands, WorkersFor(bands, workers), [&](int32_t band) {
-    if (failed.load(std::memory_order_relaxed)) return;
-    try {
-      const int32_t y0 = band * band_rows;
-      CollectColours(pixmap, y0, std::min(height, y0 + band_rows), &found[band]);
-      if (found[band].too_many) failed = true;
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-  });
-  if (failed) return false;
+// The colours that rows [y0, y1) of a drawn picture may hold, as the picture tells them; false
+// when it cannot (or they are more than 256).
+bool CandidateColours(const Picture& picture, int32_t y0, int32_t y1, ColourTable* table) {
+  if (!picture.drawn || !picture.drawn->colours) return false;
+  std::vector<uint32_t> colours;
+  if (!picture.drawn->colours(y0, y1, colours)) return false;
   ResetTable(*table);
-  for (const BandColours& band : found) {
-    for (uint32_t key : band.keys) {
+  for (uint32_t key : colours) {
+    if (FindColour(*table, key) >= 0) continue;
+    if (!AddColour(*table, key)) return false;
+  }
+  return true;
+}
+
+// Merges bands' colours in band order into the table and list of the picture's; false past 256.
+bool MergeColours(const std::vector<BandColours>& found, int32_t first, int32_t end, ColourTable* table,
+                  std::vector<uint32_t>* colours) {
+  for (int32_t b = first; b < end; ++b) {
+    for (uint32_t key : found[b].keys) {
       if (FindColour(*table, key) >= 0) continue;
       if (!AddColour(*table, key)) return false;
       colours->push_back(key);
@@ -149,40 +318,96 @@ bool BuildPalette(const TPixmap& pixmap, int32_t workers, ColourTable* table, st
   return true;
 }
 
+// The picture's colours in order of first appearance; false when there are more than 256.
+// A drawn picture that tells the colours its rows may hold is scanned in two rounds: first as many
+// bands as there are workers, whose colours are then known to appear before any later band; then
+// the later bands, of which only those that may hold a colour not yet known are scanned, each only
+// until it has found all such colours. A map's few colours are all known after the first round,
+// and the rest of it is not even drawn.
+bool BuildPalette(const Picture& picture, int32_t workers, ColourTable* table, std::vector<uint32_t>* colours) {
+  const int32_t height = picture.height;
+  // Drawing the rows costs more than scanning them, so a drawn picture is shared out finer.
+  const int64_t band_pixels = picture.pixels ? kScanBandPixels : kDrawnScanBandPixels;
+  const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(band_pixels / picture.width, 1, height));
+  const int32_t bands = (height + band_rows - 1) / band_rows;
+  workers = WorkersFor(bands, workers);
+  const bool told = picture.drawn && picture.drawn->colours;
+  const int32_t first_round = told ? std::min(bands, workers) : bands;
+  std::vector<BandColours> found(bands);
+  std::atomic<bool> failed{false};
+  ColourTable known;
+  ResetTable(known);
+  const auto scan_bands = [&](int32_t first, int32_t end, bool skip_known) {
+    ForEachItem(end - first, workers, [&](int32_t item, WorkerScratch& scratch) {
+      if (failed.load(std::memory_order_relaxed)) return;
+      const int32_t band = first + item;
+      try {
+        const int32_t y0 = band * band_rows;
+        const int32_t y1 = std::min(height, y0 + band_rows);
+        ColourTable candidates;
+        if (skip_known && CandidateColours(picture, y0, y1, &candidates)) {
+          int needed = 0;
+          for (int s = 0; s < ColourTable::kSlots; ++s)
+            needed += candidates.index[s] >= 0 && FindColour(known, candidates.keys[s]) < 0;
+          if (needed > 0) CollectColours(picture, y0, y1, scratch.rows, &found[band], &candidates, &known, needed);
+        } else {
+          CollectColours(picture, y0, y1, scratch.rows, &found[band]);
+        }
+        if (found[band].too_many) failed = true;
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    });
+  };
+  ResetTable(*table);
+  scan_bands(0, first_round, false);
+  if (failed || !MergeColours(found, 0, first_round, table, colours)) return false;
+  if (first_round < bands) {
+    known = *table;
+    scan_bands(first_round, bands, true);
+    if (failed || !MergeColours(found, first_round, bands, table, colours)) return false;
+  }
+  return true;
+}
+
 // --- filtering ---------------------------------------------------------------------------------
 
 struct Layout {
-  const TPixmap* pixmap;
+  const Picture* picture;
   bool palette;
   int depth;                 // bits per palette index; 8 per channel for RGBA
   size_t row_bytes;          // one filtered row: the filter byte and the packed pixels
   const ColourTable* table;  // palette only
 };
 
-// One palette row: Up (all zeros) when it repeats the row above, else the packed indices.
-void FilterPaletteRow(const Layout& layout, int32_t y, uint8_t* out) {
-  const TPixmap& pixmap = *layout.pixmap;
-  const uint8_t* row = pixmap.Pixels() + static_cast<size_t>(y) * pixmap.Pitch();
-  if (y > 0 && std::memcmp(row, row - pixmap.Pitch(), pixmap.Pitch()) == 0) {
+// One palette row: Up (all zeros) when it repeats the row above (prior; null for the first row),
+// else the packed indices. False when a pixel's colour is not in the palette, which only a drawn
+// picture that told too few colours can bring about.
+bool FilterPaletteRow(const Layout& layout, const uint8_t* row, const uint8_t* prior, uint8_t* out) {
+  if (prior && std::memcmp(row, prior, layout.picture->pitch) == 0) {
     out[0] = kFilterUp;
     std::memset(out + 1, 0, layout.row_bytes - 1);
-    return;
+    return true;
   }
   out[0] = kFilterNone;
   uint8_t* dst = out + 1;
-  const int32_t width = pixmap.Width();
+  const int32_t width = layout.picture->width;
   uint32_t last = LoadPixel(row);
-  auto index = static_cast<uint8_t>(FindColour(*layout.table, last));
+  int found = FindColour(*layout.table, last);
+  bool missing = found < 0;
+  auto index = static_cast<uint8_t>(found);
   if (layout.depth == 8) {
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
       if (key != last) {
         last = key;
-        index = static_cast<uint8_t>(FindColour(*layout.table, key));
+        found = FindColour(*layout.table, key);
+        missing |= found < 0;
+        index = static_cast<uint8_t>(found);
       }
       dst[x] = index;
     }
-    return;
+    return !missing;
   }
   const int depth = layout.depth;
   const int per_byte = 8 / depth;
@@ -192,7 +417,9 @@ void FilterPaletteRow(const Layout& layout, int32_t y, uint8_t* out) {
     const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
     if (key != last) {
       last = key;
-      index = static_cast<uint8_t>(FindColour(*layout.table, key));
+      found = FindColour(*layout.table, key);
+      missing |= found < 0;
+      index = static_cast<uint8_t>(found);
     }
     acc = (acc << depth) | index;
     if (++filled == per_byte) {
@@ -202,6 +429,7 @@ void FilterPaletteRow(const Layout& layout, int32_t y, uint8_t* out) {
     }
   }
   if (filled > 0) *dst = static_cast<uint8_t>(acc << (depth * (per_byte - filled)));
+  return !missing;
 }
 
 inline uint8_t Paeth(int a, int b, int c) {
@@ -256,12 +484,10 @@ uint64_t FilteredCost(const uint8_t* bytes, size_t n) {
   return sum;
 }
 
-// One RGBA row with the filter that gives the smallest cost; scratch holds row_bytes - 1 bytes.
-void FilterRgbaRow(const Layout& layout, int32_t y, uint8_t* out, uint8_t* scratch) {
-  const TPixmap& pixmap = *layout.pixmap;
+// One RGBA row (prior the row above, null for the first) with the filter that gives the smallest
+// cost; scratch holds row_bytes - 1 bytes.
+void FilterRgbaRow(const Layout& layout, const uint8_t* row, const uint8_t* prior, uint8_t* out, uint8_t* scratch) {
   const size_t n = layout.row_bytes - 1;
-  const uint8_t* row = pixmap.Pixels() + static_cast<size_t>(y) * pixmap.Pitch();
-  const uint8_t* prior = y > 0 ? row - pixmap.Pitch() : nullptr;
   out[0] = kFilterNone;
   std::memcpy(out + 1, row, n);
   uint64_t best = FilteredCost(out + 1, n);
@@ -283,10 +509,8 @@ struct Band {
   uint32_t adler = 1;
   size_t bytes = 0;  // filtered bytes in the band
   bool ok = false;
+  bool colour_missing = false;
 };
-
-// Bytes left unset when a buffer grows: every byte is written before it is read.
-using ScratchBytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
 
 // Raw-deflates input into out (the compressed bytes only); the last band finishes the stream, the
 // others end with a sync flush. scratch is the deflate output buffer, kept by the thread.
@@ -328,19 +552,25 @@ uint32_t Adler(uint32_t adler, const uint8_t* data, size_t size) {
   return adler;
 }
 
-void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool last, Band* band) {
-  // Kept by each thread from band to band: no allocation, and no first touch of fresh pages.
-  thread_local ScratchBytes filtered, deflated, rgba_filter;
+void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool last, WorkerScratch& scratch,
+                Band* band) {
+  ScratchBytes& filtered = scratch.filtered;
   const size_t context_rows = std::min<size_t>(y0, (kWindowBytes + layout.row_bytes - 1) / layout.row_bytes);
   const int32_t first = y0 - static_cast<int32_t>(context_rows);
   filtered.resize(static_cast<size_t>(y1 - first) * layout.row_bytes);
-  if (!layout.palette) rgba_filter.resize(layout.row_bytes);
+  if (!layout.palette) scratch.rgba_filter.resize(layout.row_bytes);
+  RowReader reader(*layout.picture, scratch.rows, true);
   for (int32_t y = first; y < y1; ++y) {
     uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
+    const uint8_t* row = reader.Row(y);
+    const uint8_t* prior = reader.Above(y);
     if (layout.palette) {
-      FilterPaletteRow(layout, y, out);
+      if (!FilterPaletteRow(layout, row, prior, out)) {
+        band->colour_missing = true;
+        return;
+      }
     } else {
-      FilterRgbaRow(layout, y, out, rgba_filter.data());
+      FilterRgbaRow(layout, row, prior, out, scratch.rgba_filter.data());
     }
   }
   const size_t context = context_rows * layout.row_bytes;
@@ -348,10 +578,8 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
   const uint8_t* input = filtered.data() + context;
   band->bytes = filtered.size() - context;
   band->adler = Adler(1, input, band->bytes);
-  band->ok = DeflateBand(input - dictionary, dictionary, input, band->bytes, level, last, deflated, &band->deflated);
-  // A picture of very wide rows needs big bands; their buffers are not kept.
-  for (ScratchBytes* buffer : {&filtered, &deflated, &rgba_filter})
-    if (buffer->capacity() > kKeptScratchBytes) ScratchBytes().swap(*buffer);
+  band->ok = DeflateBand(input - dictionary, dictionary, input, band->bytes, level, last, scratch.deflated,
+                         &band->deflated);
 }
 
 // --- the container -----------------------------------------------------------------------------
@@ -374,27 +602,18 @@ void SetMessage(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-}  // namespace
-
-std::vector<uint8_t> EncodePng(const TPixmap& pixmap, PngColour colour, int zlib_level, std::string* error) {
-  return EncodePng(pixmap, PngWriteOptions{colour, zlib_level, 0}, error);
-}
-
-std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& options, std::string* error) {
+// The whole writer, over either kind of picture.
+std::vector<uint8_t> Encode(const Picture& picture, const PngWriteOptions& options, std::string* error) {
   std::vector<uint8_t> out;
-  const int32_t width = pixmap.Width();
-  const int32_t height = pixmap.Height();
-  if (width <= 0 || height <= 0) {
-    SetMessage(error, "a picture without pixels cannot be written as PNG");
-    return out;
-  }
+  const int32_t width = picture.width;
+  const int32_t height = picture.height;
   const int level = std::clamp(options.zlib_level, 0, 9);
   try {
     ColourTable table;
     std::vector<uint32_t> colours;
-    const bool palette = options.colour == PngColour::Auto && BuildPalette(pixmap, options.threads, &table, &colours);
+    const bool palette = options.colour == PngColour::Auto && BuildPalette(picture, options.threads, &table, &colours);
     const int n = static_cast<int>(colours.size());
-    Layout layout{&pixmap, palette, 8, 0, &table};
+    Layout layout{&picture, palette, 8, 0, &table};
     if (palette) {
       layout.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
       layout.row_bytes = 1 + (static_cast<size_t>(width) * layout.depth + 7) / 8;
@@ -405,10 +624,10 @@ std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& opt
     const int32_t band_rows = static_cast<int32_t>(std::clamp<size_t>(kBandBytes / layout.row_bytes, 1, height));
     const int32_t band_count = (height + band_rows - 1) / band_rows;
     std::vector<Band> bands(band_count);
-    RunTasks(band_count, WorkersFor(band_count, options.threads), [&](int32_t b) {
+    ForEachItem(band_count, WorkersFor(band_count, options.threads), [&](int32_t b, WorkerScratch& scratch) {
       try {
         const int32_t y0 = b * band_rows;
-        EncodeBand(layout, y0, std::min(height, y0 + band_rows), level, b == band_count - 1, &bands[b]);
+        EncodeBand(layout, y0, std::min(height, y0 + band_rows), level, b == band_count - 1, scratch, &bands[b]);
       } catch (const std::bad_alloc&) {
         bands[b].ok = false;
       }
@@ -421,6 +640,10 @@ std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& opt
     std::vector<uint8_t> stream{cmf, static_cast<uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31)};
     uint32_t adler = 1;
     for (const Band& band : bands) {
+      if (band.colour_missing) {
+        SetMessage(error, "PNG encoding failed: the picture holds a colour that its rows did not tell");
+        return {};
+      }
       if (!band.ok) {
         SetMessage(error, "PNG encoding failed: out of memory or a compression error");
         return {};
@@ -461,6 +684,35 @@ std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& opt
     return {};
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const TPixmap& pixmap, PngColour colour, int zlib_level, std::string* error) {
+  return EncodePng(pixmap, PngWriteOptions{colour, zlib_level, 0}, error);
+}
+
+std::vector<uint8_t> EncodePng(const TPixmap& pixmap, const PngWriteOptions& options, std::string* error) {
+  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) {
+    SetMessage(error, "a picture without pixels cannot be written as PNG");
+    return {};
+  }
+  const Picture picture{pixmap.Width(), pixmap.Height(), static_cast<size_t>(pixmap.Pitch()), pixmap.Pixels(), nullptr};
+  return Encode(picture, options, error);
+}
+
+std::vector<uint8_t> EncodePng(const PngRows& rows, const PngWriteOptions& options, std::string* error) {
+  if (rows.width <= 0 || rows.height <= 0 || !rows.draw) {
+    SetMessage(error, "a picture without pixels cannot be written as PNG");
+    return {};
+  }
+  // A row must fit in memory as a pixmap's would.
+  if (rows.width > kMaxPixmapBytes / 4) {
+    SetMessage(error, "a picture " + std::to_string(rows.width) + " pixels wide cannot be written as PNG");
+    return {};
+  }
+  const Picture picture{rows.width, rows.height, static_cast<size_t>(rows.width) * 4, nullptr, &rows};
+  return Encode(picture, options, error);
 }
 
 }  // namespace fenx
