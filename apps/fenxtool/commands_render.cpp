@@ -205,9 +205,9 @@ bool IsLevelFileName(const std::string& name) {
 std::vector<std::string> LevelsInFolder(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
+  std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string name = entries->path().filename().string();
+    const std::string name = Utf8Path(entries->path().filename());
     if (IsLevelFileName(name) && GetFileType(JoinPath(folder, name)) == FileType::File) names.push_back(name);
   }
   if (error) throw ToolError(folder, "cannot be read: " + error.message());

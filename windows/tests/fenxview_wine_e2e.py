@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """fenxview.exe end to end under Wine and X: the folder a Windows user unzips is run as they would run
 it, driven with xdotool, and every frame it shows is compared, pixel for pixel, with what fenxtool.exe
-render says the viewer must show in that state.
+render says the viewer must show in that state. One case more runs fenxtool.exe on folders whose names
+go beyond ASCII, as a Windows user's folders often do.
 
 Usage: fenxview_wine_e2e.py --package DIR [--failures DIR] [CASE ...]
   DIR holds fenxview.exe, fenxtool.exe, objects.png and demo/DEMO.FT1 with its tile files.
@@ -101,6 +102,13 @@ class Session:
             raise Failure("fenxview.exe crashed:\n" + output)
         if status != 0:
             raise Failure("fenxview.exe ended with status %d:\n%s" % (status, output))
+
+    def fenxtool(self, *args):
+        """fenxtool.exe with args, run in the scratch folder; raises Failure unless it succeeds."""
+        result = subprocess.run(["wine", os.path.join(self.package, "fenxtool.exe"), *args], env=self.env,
+                                cwd=self.work, capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failure("fenxtool.exe %s failed (%d): %s" % (args[0], result.returncode, result.stderr))
 
     def render(self, level, zoom=1, view=(0, 0), numbers=False):
         """The frame fenxtool.exe render says the viewer shows, as an RGB image (cached per state)."""
@@ -354,6 +362,21 @@ def case_non_ascii_argument(s):
     s.expect_exit(viewer)
 
 
+def case_fenxtool_non_ascii_folders(s):
+    """fenxtool.exe makes, reads and fills folders named in Latin, Greek and Japanese letters."""
+    levels = os.path.join("Zwölf Äpfel", "Ελληνικά 日本")
+    s.fenxtool("demo", levels)
+    s.fenxtool("tmx", os.path.join(levels, "DEMO.FT1"), "-o", "Kartë")
+    s.fenxtool("render", levels, "-o", "Bilder Ω" + os.sep)
+    s.fenxtool("render", os.path.join(levels, "DEMO.FT1"), "-o", os.path.join("Bilder Ω", "Été.png"))
+    for path in [os.path.join(levels, "DEMO.FT1"), os.path.join(levels, "SOLID3.FT1"),
+                 os.path.join("Kartë", "DEMO_FT1.tmx"), os.path.join("Bilder Ω", "DEMO_FT1.png"),
+                 os.path.join("Bilder Ω", "Été.png")]:
+        if not os.path.isfile(os.path.join(s.work, path)):
+            raise Failure("fenxtool.exe did not write %s; the scratch folder holds %s"
+                          % (path, sorted(os.listdir(s.work))))
+
+
 def case_rejected_file(s):
     """A file one byte short of a level: status 0, no window, no message."""
     level = s.level_set(os.path.join(s.work, "short"), "SHORT.FT1", [0] * LEVEL_WORDS)
@@ -372,6 +395,7 @@ CASES = {
     "cancelled_dialog": case_cancelled_dialog,
     "non_ascii_argument": case_non_ascii_argument,
     "rejected_file": case_rejected_file,
+    "fenxtool_non_ascii_folders": case_fenxtool_non_ascii_folders,
 }
 
 
