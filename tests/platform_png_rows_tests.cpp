@@ -1,12 +1,14 @@
 // The PNG writer over a picture drawn on request (PngRows): the very bytes of writing a pixmap of
 // the same pixels, on any number of threads, whatever the rows tell of their colours (exactly, more
-// than there are, or nothing); a row source that tells too few colours fails the encoding rather
-// than write wrong pixels; pictures without pixels or too wide are refused with a message.
+// than there are, or nothing) and whether they are drawn as pixels or as palette indices; a row
+// source that tells too few colours fails the encoding rather than write wrong pixels; pictures
+// without pixels or too wide are refused with a message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/png.h"
@@ -46,15 +48,35 @@ std::vector<uint32_t> ColoursIn(const TPixmap& p, int first, int end) {
 }
 
 enum class Told { Nothing, Exactly, More, TooFew };
+enum class Indices { None, Declined, Drawn };
 
-// The pixmap handed out a few rows at a time, its colours told as asked.
-PngRows RowsOf(const PixmapPtr& p, Told told, uint32_t left_out = 0) {
+// The pixmap handed out a few rows at a time, its colours told as asked, its rows also drawn as
+// palette indices (each pixel's place in the palette, the palette's size where it lacks the colour)
+// or not.
+PngRows RowsOf(const PixmapPtr& p, Told told, uint32_t left_out = 0, Indices indices = Indices::None) {
   PngRows rows;
   rows.width = p->Width();
   rows.height = p->Height();
   rows.draw = [p](int32_t first, int32_t end, uint8_t* pixels) {
     std::memcpy(pixels, p->Pixels() + static_cast<size_t>(first) * p->Pitch(), static_cast<size_t>(end - first) * p->Pitch());
   };
+  if (indices != Indices::None) {
+    rows.indexed = [p, indices](const std::vector<uint32_t>& palette) -> PngRows::IndexDrawer {
+      if (indices == Indices::Declined) return nullptr;
+      std::unordered_map<uint32_t, uint8_t> places;
+      for (size_t i = 0; i < palette.size(); ++i) places.emplace(palette[i], static_cast<uint8_t>(i));
+      return [p, places, missing = static_cast<uint8_t>(palette.size())](int32_t first, int32_t end, uint8_t* out) {
+        for (int y = first; y < end; ++y) {
+          for (int x = 0; x < p->Width(); ++x, ++out) {
+            uint32_t pixel;
+            std::memcpy(&pixel, p->Pixels() + static_cast<size_t>(y) * p->Pitch() + x * 4, 4);
+            const auto place = places.find(pixel);
+            *out = place == places.end() ? missing : place->second;
+          }
+        }
+      };
+    };
+  }
   if (told == Told::Nothing) return rows;
   rows.colours = [p, told, left_out](int32_t first, int32_t end, std::vector<uint32_t>& colours) {
     colours = ColoursIn(*p, first, end);
@@ -87,14 +109,17 @@ TEST(PngRowsTest, DrawnPicturesGiveTheBytesOfTheirPixmapOnAnyNumberOfThreads) {
     const std::vector<uint8_t> expected = EncodePng(*picture, PngWriteOptions{PngColour::Auto, c.level, 1});
     ASSERT_FALSE(expected.empty());
     for (Told told : {Told::Nothing, Told::Exactly, Told::More}) {
-      for (int threads : {1, 3, 16}) {
-        SCOPED_TRACE(::testing::Message() << c.width << " by " << c.height << ", " << c.colours << " colours, told "
-                                          << static_cast<int>(told) << ", " << threads << " threads");
-        std::string error;
-        const std::vector<uint8_t> png =
-            EncodePng(RowsOf(picture, told), PngWriteOptions{PngColour::Auto, c.level, threads}, &error);
-        ASSERT_FALSE(png.empty()) << error;
-        EXPECT_TRUE(png == expected);
+      for (Indices indices : {Indices::None, Indices::Declined, Indices::Drawn}) {
+        for (int threads : {1, 16}) {
+          SCOPED_TRACE(::testing::Message() << c.width << " by " << c.height << ", " << c.colours << " colours, told "
+                                            << static_cast<int>(told) << ", indices " << static_cast<int>(indices)
+                                            << ", " << threads << " threads");
+          std::string error;
+          const std::vector<uint8_t> png = EncodePng(RowsOf(picture, told, 0, indices),
+                                                     PngWriteOptions{PngColour::Auto, c.level, threads}, &error);
+          ASSERT_FALSE(png.empty()) << error;
+          EXPECT_TRUE(png == expected);
+        }
       }
     }
     const std::vector<uint8_t> rgba = EncodePng(RowsOf(picture, Told::Exactly), PngWriteOptions{PngColour::Rgba, 6, 4});
@@ -109,11 +134,14 @@ TEST(PngRowsTest, RowsThatTellTooFewColoursFailTheEncoding) {
   uint32_t rare_bytes;
   const uint8_t bytes[4] = {0xFE, 0xDC, 0xBA, 0xFF};
   std::memcpy(&rare_bytes, bytes, 4);
-  std::string error;
-  const std::vector<uint8_t> png =
-      EncodePng(RowsOf(picture, Told::TooFew, rare_bytes), PngWriteOptions{PngColour::Auto, 6, 4}, &error);
-  EXPECT_TRUE(png.empty());
-  EXPECT_NE(error.find("colour"), std::string::npos) << error;
+  for (Indices indices : {Indices::None, Indices::Drawn}) {
+    SCOPED_TRACE(indices == Indices::Drawn ? "drawn as indices" : "drawn as pixels");
+    std::string error;
+    const std::vector<uint8_t> png = EncodePng(RowsOf(picture, Told::TooFew, rare_bytes, indices),
+                                               PngWriteOptions{PngColour::Auto, 6, 4}, &error);
+    EXPECT_TRUE(png.empty());
+    EXPECT_NE(error.find("colour"), std::string::npos) << error;
+  }
 }
 
 TEST(PngRowsTest, PicturesWithoutPixelsOrRowsOrTooWideAreRefused) {

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -400,6 +402,59 @@ TEST(SoftwareCanvasRecordTest, TheRecordKeepsItsImagesAndSomeoneHoldingThePixmap
     }
     EXPECT_EQ(FirstDifference(*target, *expected), "");
   }
+}
+
+// The pixels of a pixmap as they lie in memory.
+std::vector<uint32_t> PixelsOf(const TPixmap& p) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(p.Width()) * p.Height());
+  std::memcpy(pixels.data(), p.Pixels(), pixels.size() * 4);
+  return pixels;
+}
+
+// Drawn as palette indices, the rows are the pixels' places in the palette, whatever the bands and
+// the requests; a visible colour the palette lacks comes out as the palette's size.
+TEST(SoftwareCanvasRecordTest, IndexedRowsAreEachPixelsPlaceInThePalette) {
+  const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque), faint = Sheet(Opacity::Transparent);
+  for (const SceneCase& scene : Scenes(mixed, opaque, faint)) {
+    const PixmapPtr expected = ByTheRule(*Black(scene.w, scene.h), scene.steps);
+    const std::vector<uint32_t> pixels = PixelsOf(*expected);
+    // The colours in an order of their own (descending), and a colour that is nowhere first.
+    std::vector<uint32_t> palette(pixels);
+    std::sort(palette.begin(), palette.end(), std::greater<>());
+    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+    palette.insert(palette.begin(), 0x01020304u);
+    const uint32_t left_out = pixels[pixels.size() / 2];
+    std::vector<uint32_t> short_palette(palette);
+    short_palette.erase(std::find(short_palette.begin(), short_palette.end(), left_out));
+    for (const std::vector<uint32_t>* given : {&std::as_const(palette), &std::as_const(short_palette)}) {
+      for (int band_rows : kBandRows) {
+        SCOPED_TRACE(::testing::Message() << scene.name << ", bands of " << band_rows
+                                          << (given == &short_palette ? ", a colour short" : ""));
+        auto canvas = CreateSoftwareCanvas(scene.w, scene.h);
+        canvas->SetRasterBands(band_rows, 0);
+        Draw(*canvas, scene.steps);
+        const TSoftwareCanvas::IndexDrawer indices = canvas->DrawRows().indexed(*given);
+        ASSERT_TRUE(indices);
+        for (const auto& requests : RowRequests(scene.h)) {
+          std::vector<uint8_t> drawn(pixels.size(), 0xEE);
+          for (const auto& [first, end] : requests) indices(first, end, drawn.data() + static_cast<size_t>(first) * scene.w);
+          for (size_t i = 0; i < pixels.size(); ++i) {
+            const size_t place = std::find(given->begin(), given->end(), pixels[i]) - given->begin();
+            ASSERT_EQ(drawn[i], place) << "pixel " << i % scene.w << "," << i / scene.w;
+          }
+        }
+      }
+    }
+  }
+  // Past 254 colours, or over a pixmap's own pixels, there are no indexed rows.
+  auto canvas = CreateSoftwareCanvas(4, 4);
+  std::vector<uint32_t> long_palette(255);
+  for (size_t i = 0; i < long_palette.size(); ++i) long_palette[i] = 0xFF000000u | static_cast<uint32_t>(i);
+  EXPECT_FALSE(canvas->DrawRows().indexed(long_palette));
+  long_palette.pop_back();
+  EXPECT_TRUE(canvas->DrawRows().indexed(long_palette));
+  TSoftwareCanvas over_pixmap(Backdrop(4, 4));
+  EXPECT_FALSE(over_pixmap.DrawRows().indexed(long_palette));
 }
 
 // The colours the canvas tells for rows include every colour those rows hold; a canvas drawn over

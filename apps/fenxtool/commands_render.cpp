@@ -162,7 +162,7 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   encoding.zlib_level = 6;
   encoding.threads = settings.encode_threads;
   const TSoftwareCanvas::RowDrawing drawing = canvas->DrawRows();
-  std::vector<uint8_t> png = EncodePng(PngRows{width, height, drawing.draw, drawing.colours}, encoding, &error);
+  std::vector<uint8_t> png = EncodePng(PngRows{width, height, drawing.draw, drawing.colours, drawing.indexed}, encoding, &error);
   if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + error);
   return png;
 }

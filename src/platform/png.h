@@ -46,11 +46,18 @@ std::vector<uint8_t> EncodePng(const TPixmap& pixmap, PngColour colour = PngColo
 // returns true, or returns false when it cannot tell. The writer then leaves out of its colour
 // scan the rows that can only repeat colours it has seen. A colour left out of the answer can be
 // left out of the palette, which fails the encoding: the answer must err on the side of more.
+// indexed, when given, is asked once, on the calling thread, with the palette (colours as above,
+// in palette order) when the picture is written as a palette PNG of at most 254 colours; it may
+// give a drawer of the rows as palette indices, one byte a pixel (width bytes a row), palette.size()
+// for a colour the palette lacks (which fails the encoding), or nothing to have the rows drawn as
+// pixels. It spares the writer looking up every pixel's colour.
 struct PngRows {
+  using IndexDrawer = std::function<void(int32_t first_row, int32_t end_row, uint8_t* indices)>;
   int32_t width = 0;
   int32_t height = 0;
   std::function<void(int32_t first_row, int32_t end_row, uint8_t* pixels)> draw;
   std::function<bool(int32_t first_row, int32_t end_row, std::vector<uint32_t>& colours)> colours;
+  std::function<IndexDrawer(const std::vector<uint32_t>& palette)> indexed;
 };
 
 // The PNG of such a picture: the very bytes EncodePng gives for a pixmap of the same pixels.

@@ -19,7 +19,9 @@
 // output; no second copy of the picture.
 // A picture drawn on request (PngRows) goes through the same steps: each worker has it draw a few
 // rows at a time into a buffer of its own, which stays in the core's cache, and reads them from
-// there as it would read a pixmap's; the bytes are those of a pixmap of the same pixels.
+// there as it would read a pixmap's; the bytes are those of a pixmap of the same pixels. Its
+// colour scan leaves out the rows that can only repeat colours already seen (BuildPalette), and
+// a palette picture's rows may come drawn as indices, which the filter only packs.
 #include <zlib.h>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ constexpr size_t kMaxIdatBytes = 1 << 20;     // IDAT chunk size (any split is v
 constexpr int64_t kDrawnRowPixels = 1 << 14;  // pixels of a picture drawn on request at a time
 constexpr size_t kKeptScratchBytes = 4 << 20;  // larger worker buffers are freed after use
 constexpr int kMaxPaletteColours = 256;
+constexpr int kMaxIndexedColours = 254;  // most colours of a palette PNG drawn as indices (png.h)
 
 constexpr uint8_t kFilterNone = 0;
 constexpr uint8_t kFilterSub = 1;
@@ -78,47 +81,61 @@ struct Picture {
   const PngRows* drawn = nullptr;
 };
 
-// A picture's rows one after another, in place for a pixmap, else drawn a few at a time into the
-// worker's buffer. Row(y) also keeps row y - 1 at hand when with_above is set. Rows are asked for
-// in increasing order.
+// Rows as a pass reads them: in place, or drawn by a function; pitch bytes a row.
+struct RowSource {
+  const uint8_t* pixels = nullptr;
+  const std::function<void(int32_t, int32_t, uint8_t*)>* draw = nullptr;
+  size_t pitch = 0;
+  int32_t width = 0;  // pixels a row
+  int32_t height = 0;
+};
+
+// The picture's rows as pixels.
+RowSource PixelRows(const Picture& picture) {
+  return RowSource{picture.pixels, picture.drawn ? &picture.drawn->draw : nullptr, picture.pitch, picture.width,
+                   picture.height};
+}
+
+// Rows one after another, in place, or drawn a few at a time into the worker's buffer. Row(y)
+// also keeps row y - 1 at hand when with_above is set. Rows are asked for in increasing order.
 class RowReader {
  public:
-  RowReader(const Picture& picture, ScratchBytes& buffer, bool with_above)
-      : picture_(picture), buffer_(buffer), with_above_(with_above) {
-    if (!picture.pixels) {
-      chunk_rows_ = static_cast<int32_t>(std::clamp<int64_t>(kDrawnRowPixels / picture.width, 1, picture.height));
-      buffer_.resize((static_cast<size_t>(chunk_rows_) + 1) * picture.pitch);
+  RowReader(const RowSource& source, ScratchBytes& buffer, bool with_above)
+      : source_(source), buffer_(buffer), with_above_(with_above) {
+    if (!source.pixels) {
+      chunk_rows_ = static_cast<int32_t>(std::clamp<int64_t>(kDrawnRowPixels / source.width, 1, source.height));
+      buffer_.resize((static_cast<size_t>(chunk_rows_) + 1) * source.pitch);
     }
   }
 
   const uint8_t* Row(int32_t y) {
-    if (picture_.pixels) return picture_.pixels + static_cast<size_t>(y) * picture_.pitch;
+    if (source_.pixels) return source_.pixels + static_cast<size_t>(y) * source_.pitch;
     const int32_t needed = with_above_ && y > 0 ? y - 1 : y;
-    if (needed < first_ || y >= end_) Draw(needed, std::min(picture_.height, y + chunk_rows_));
+    if (needed < first_ || y >= end_) Draw(needed, std::min(source_.height, y + chunk_rows_));
     return At(y);
   }
   // Row y - 1, after Row(y) with with_above set; null for row 0.
   const uint8_t* Above(int32_t y) {
     if (y == 0) return nullptr;
-    return picture_.pixels ? picture_.pixels + static_cast<size_t>(y - 1) * picture_.pitch : At(y - 1);
+    return source_.pixels ? source_.pixels + static_cast<size_t>(y - 1) * source_.pitch : At(y - 1);
   }
 
  private:
-  const uint8_t* At(int32_t y) const { return buffer_.data() + static_cast<size_t>(y - first_) * picture_.pitch; }
+  const uint8_t* At(int32_t y) const { return buffer_.data() + static_cast<size_t>(y - first_) * source_.pitch; }
 
   // Rows [first, end) into the buffer, keeping those of them it already holds (the row above).
   void Draw(int32_t first, int32_t end) {
     int32_t kept = 0;
     if (first >= first_ && first < end_) {
       kept = end_ - first;
-      std::memmove(buffer_.data(), At(first), static_cast<size_t>(kept) * picture_.pitch);
+      std::memmove(buffer_.data(), At(first), static_cast<size_t>(kept) * source_.pitch);
     }
-    picture_.drawn->draw(first + kept, end, buffer_.data() + static_cast<size_t>(kept) * picture_.pitch);
+    (*source_.draw)(first + kept, end, buffer_.data() + static_cast<size_t>(kept) * source_.pitch);
     first_ = first;
     end_ = end;
   }
 
-  const Picture& picture_;
+  const RowSource& source_;
   ScratchBytes& buffer_;
   bool with_above_;
   int32_t chunk_rows_ = 0;
@@ -285,7 +302,8 @@ void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes
   scan.candidates = candidates;
   scan.known = known;
   scan.needed = needed;
-  RowReader reader(picture, buffer, false);
+  const RowSource rows = PixelRows(picture);
+  RowReader reader(rows, buffer, false);
   for (int32_t y = y0; y < y1 && !scan.Complete(); ++y) {
     if (!ScanPixels(scan, reader.Row(y), static_cast<size_t>(picture.width))) return;
   }
@@ -378,6 +396,9 @@ struct Layout {
   int depth;                 // bits per palette index; 8 per channel for RGBA
   size_t row_bytes;          // one filtered row: the filter byte and the packed pixels
   const ColourTable* table;  // palette only
+  int colours = 0;           // palette only: its size
+  RowSource rows;            // what the filter reads: the pixels, or their palette indices
+  bool indices = false;
 };
 
 // One palette row: Up (all zeros) when it repeats the row above (prior; null for the first row),
@@ -430,6 +451,41 @@ bool FilterPaletteRow(const Layout& layout, const uint8_t* row, const uint8_t* p
   }
   if (filled > 0) *dst = static_cast<uint8_t>(acc << (depth * (per_byte - filled)));
   return !missing;
+}
+
+// One palette row from its indices (one byte a pixel): Up when it repeats the row above, else the
+// packed indices. False when an index is past the palette, which only a drawn picture whose
+// palette lacks a colour can bring about.
+bool FilterIndexRow(const Layout& layout, const uint8_t* row, const uint8_t* prior, uint8_t* out) {
+  const auto width = static_cast<size_t>(layout.picture->width);
+  if (prior && std::memcmp(row, prior, width) == 0) {
+    out[0] = kFilterUp;
+    std::memset(out + 1, 0, layout.row_bytes - 1);
+    return true;
+  }
+  uint8_t largest = 0;
+  for (size_t x = 0; x < width; ++x) largest = std::max(largest, row[x]);
+  if (largest >= layout.colours) return false;
+  out[0] = kFilterNone;
+  uint8_t* dst = out + 1;
+  if (layout.depth == 8) {
+    std::memcpy(dst, row, width);
+    return true;
+  }
+  const int depth = layout.depth;
+  const int per_byte = 8 / depth;
+  unsigned acc = 0;
+  int filled = 0;
+  for (size_t x = 0; x < width; ++x) {
+    acc = (acc << depth) | row[x];
+    if (++filled == per_byte) {
+      *dst++ = static_cast<uint8_t>(acc);
+      acc = 0;
+      filled = 0;
+    }
+  }
+  if (filled > 0) *dst = static_cast<uint8_t>(acc << (depth * (per_byte - filled)));
+  return true;
 }
 
 inline uint8_t Paeth(int a, int b, int c) {
@@ -559,13 +615,14 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
   const int32_t first = y0 - static_cast<int32_t>(context_rows);
   filtered.resize(static_cast<size_t>(y1 - first) * layout.row_bytes);
   if (!layout.palette) scratch.rgba_filter.resize(layout.row_bytes);
-  RowReader reader(*layout.picture, scratch.rows, true);
+  RowReader reader(layout.rows, scratch.rows, true);
   for (int32_t y = first; y < y1; ++y) {
     uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
     const uint8_t* row = reader.Row(y);
     const uint8_t* prior = reader.Above(y);
     if (layout.palette) {
-      if (!FilterPaletteRow(layout, row, prior, out)) {
+      const bool known = layout.indices ? FilterIndexRow(layout, row, prior, out) : FilterPaletteRow(layout, row, prior, out);
+      if (!known) {
         band->colour_missing = true;
         return;
       }
@@ -613,7 +670,16 @@ std::vector<uint8_t> Encode(const Picture& picture, const PngWriteOptions& optio
     std::vector<uint32_t> colours;
     const bool palette = options.colour == PngColour::Auto && BuildPalette(picture, options.threads, &table, &colours);
     const int n = static_cast<int>(colours.size());
-    Layout layout{&picture, palette, 8, 0, &table};
+    Layout layout{&picture, palette, 8, 0, &table, n, PixelRows(picture), false};
+    // A drawn picture may draw its rows as palette indices (one byte a pixel) straight away.
+    PngRows::IndexDrawer index_drawer;
+    if (palette && picture.drawn && picture.drawn->indexed && n <= kMaxIndexedColours) {
+      index_drawer = picture.drawn->indexed(colours);
+      if (index_drawer) {
+        layout.rows = RowSource{nullptr, &index_drawer, static_cast<size_t>(width), width, height};
+        layout.indices = true;
+      }
+    }
     if (palette) {
       layout.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
       layout.row_bytes = 1 + (static_cast<size_t>(width) * layout.depth + 7) / 8;

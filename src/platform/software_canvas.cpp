@@ -13,6 +13,11 @@
 // takes the clear, which is also where a new pixmap's memory is first touched, spread over the
 // threads; then its operations, each clipped to the band's rows.
 //
+// Drawn elsewhere (DrawRows), the same bands are drawn a few rows at a time into the caller's
+// memory, as pixels or, once a palette is known, as palette indices from tiles of each frame's
+// texels turned into indices (each frame once per brush); the colours that rows may hold come
+// from the frames and rectangles that reach them, and the clear's unless opaque ones cover them.
+//
 // Drawing a frame, each covered row takes one texel row (pixel_rule.h's TexelAt); at a scale
 // above 1 several consecutive rows take the same one. So each texel row is coloured and tested
 // once per texel, spread over the covered columns (each column's texel from TexelAt), and written
@@ -532,21 +537,36 @@ class SeenFrames {
  public:
   // The key's opaque flag, and whether the key is new (the flag still to be set).
   std::pair<bool*, bool> Find(uint64_t key) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    size_t s = Slot(key);
-    for (; slots_[s].used; s = (s + 1) & (slots_.size() - 1))
-      if (slots_[s].key == key) return {&slots_[s].opaque, false};
-    slots_[s] = Entry{key, true, false};
-    ++count_;
-    return {&slots_[s].opaque, true};
+    Entry& entry = Place(key);
+    return {&entry.opaque, entry.fresh};
+  }
+  // The same with a number kept for the key instead.
+  std::pair<uint32_t*, bool> FindNumber(uint64_t key) {
+    Entry& entry = Place(key);
+    return {&entry.number, entry.fresh};
   }
 
  private:
   struct Entry {
     uint64_t key = 0;
     bool used = false;
+    bool fresh = false;
     bool opaque = false;
+    uint32_t number = 0;
   };
+  Entry& Place(uint64_t key) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    size_t s = Slot(key);
+    for (; slots_[s].used; s = (s + 1) & (slots_.size() - 1)) {
+      if (slots_[s].key == key) {
+        slots_[s].fresh = false;
+        return slots_[s];
+      }
+    }
+    slots_[s] = Entry{key, true, true, false, 0};
+    ++count_;
+    return slots_[s];
+  }
   size_t Slot(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (slots_.size() - 1);
   }
@@ -641,6 +661,169 @@ bool ColoursOfRows(const SoftwareCanvasRecord& record, const BandIndex& index, i
   if (!coverage.Complete() && numbers.Of(clear_pixel) < 0) return false;
   colours = std::move(numbers.colours);
   return true;
+}
+
+// --- the record as palette indices ---
+
+// An index no palette of at most 254 colours gives: a texel that fails the alpha test.
+constexpr uint8_t kNotDrawn = 255;
+constexpr size_t kMaxIndexedColours = 254;
+
+// The palette's indices by colour (open addressing over 512 slots); `missing` for the others.
+class PaletteIndices {
+ public:
+  explicit PaletteIndices(const std::vector<uint32_t>& palette) : missing_(static_cast<uint8_t>(palette.size())) {
+    std::fill(std::begin(index_), std::end(index_), int16_t{-1});
+    for (size_t i = 0; i < palette.size(); ++i) {
+      int s = Slot(palette[i]);
+      while (index_[s] >= 0 && colours_[s] != palette[i]) s = (s + 1) & (kSlots - 1);
+      if (index_[s] >= 0) continue;  // a colour twice: its first index
+      colours_[s] = palette[i];
+      index_[s] = static_cast<int16_t>(i);
+    }
+  }
+  uint8_t Of(uint32_t pixel) const {
+    for (int s = Slot(pixel); index_[s] >= 0; s = (s + 1) & (kSlots - 1))
+      if (colours_[s] == pixel) return static_cast<uint8_t>(index_[s]);
+    return missing_;
+  }
+
+ private:
+  static constexpr int kSlots = 512;
+  static int Slot(uint32_t pixel) { return static_cast<int>((pixel * 2654435761u) >> 23); }
+  uint32_t colours_[kSlots];
+  int16_t index_[kSlots];
+  uint8_t missing_;
+};
+
+// The record's frames as tiles of indices (one byte a texel: its colour's index as drawn with the
+// brush, kNotDrawn where it fails the alpha test), each frame once per brush.
+struct IndexedRecord {
+  std::vector<uint32_t> tile_of;    // per operation: where its frame's tile starts in tiles
+  std::vector<uint8_t> tiles;
+  std::vector<uint8_t> fill_index;  // per brush: a rectangle's index
+  uint8_t clear_index = 0;
+};
+
+IndexedRecord IndexRecord(const SoftwareCanvasRecord& record, const PaletteIndices& palette, uint32_t clear_pixel) {
+  IndexedRecord indexed;
+  indexed.clear_index = palette.Of(clear_pixel);
+  indexed.fill_index.resize(record.brushes.size());
+  for (size_t b = 0; b < record.brushes.size(); ++b) indexed.fill_index[b] = palette.Of(OpaquePixel(record.brushes[b].colour));
+  // Each frame's tile placed once, in the order frames are first drawn.
+  struct Tile {
+    uint32_t brush, texel_offset;
+    size_t start;
+  };
+  std::vector<Tile> tiles;
+  SeenFrames seen;
+  indexed.tile_of.resize(record.count);
+  size_t size = 0;
+  for (size_t i = 0; i < record.count; ++i) {
+    const Operation& op = record.At(i);
+    const Brush& brush = record.brushes[op.brush];
+    if (!brush.source) continue;
+    const uint64_t key = uint64_t{op.brush} << 32 | op.texel_offset;
+    const auto [entry, fresh] = seen.FindNumber(key);
+    if (fresh) {
+      *entry = static_cast<uint32_t>(tiles.size());
+      tiles.push_back(Tile{op.brush, op.texel_offset, size});
+      size += static_cast<size_t>(brush.cell_width) * brush.cell_height;
+    }
+    indexed.tile_of[i] = static_cast<uint32_t>(tiles[*entry].start);
+  }
+  indexed.tiles.resize(size);
+  // The tiles worked out on every core: a map has a few hundred of them.
+  constexpr int32_t kTilesPerTask = 16;
+  const auto tasks = static_cast<int32_t>((tiles.size() + kTilesPerTask - 1) / kTilesPerTask);
+  RunTasks(tasks, 0, [&](int32_t task) {
+    const size_t end = std::min(tiles.size(), static_cast<size_t>(task + 1) * kTilesPerTask);
+    for (size_t t = static_cast<size_t>(task) * kTilesPerTask; t < end; ++t) {
+      const Brush& brush = record.brushes[tiles[t].brush];
+      const bool white = brush.colour == Rgb{};
+      const uint8_t* texels = brush.source->Pixels() + tiles[t].texel_offset;
+      uint8_t* out = indexed.tiles.data() + tiles[t].start;
+      for (int32_t row = 0; row < brush.cell_height; ++row) {
+        const uint8_t* src = texels + static_cast<size_t>(row) * brush.pitch;
+        for (int32_t x = 0; x < brush.cell_width; ++x, ++out) {
+          const uint8_t* texel = src + static_cast<size_t>(x) * 4;
+          if (!TexelDrawn(texel[3])) {
+            *out = kNotDrawn;
+            continue;
+          }
+          uint32_t pixel;
+          if (white) {
+            std::memcpy(&pixel, texel, 4);
+            pixel |= kAlphaBits;
+          } else {
+            pixel = OpaquePixel(Rgb{ModulateChannel(texel[0], brush.colour.r),
+                                    ModulateChannel(texel[1], brush.colour.g), ModulateChannel(texel[2], brush.colour.b)});
+          }
+          *out = palette.Of(pixel);
+        }
+      }
+    }
+  });
+  return indexed;
+}
+
+// Rows `down` (within the operation's own) of a frame as indices, from its tile: the same
+// texels as DrawFrameRows takes, a byte each.
+void DrawFrameIndices(const Target& target, const Brush& brush, const Operation& op, const uint8_t* tile,
+                      PixelSpan down, Scratch& scratch) {
+  const PixelSpan across = op.across;
+  const int32_t width = across.Size();
+  const int32_t cw = brush.cell_width;
+  const SpanTexels columns = TexelsOf(scratch.columns, across, op.x, brush.inverse_x, cw);
+  const SpanTexels rows = TexelsOf(scratch.rows, down, op.y, brush.inverse_y, brush.cell_height);
+  int32_t sampled_row = -1;
+  const uint8_t* row = nullptr;
+  int32_t drawn = 0;
+  for (int32_t py = down.begin; py < down.end; ++py) {
+    const int32_t texel_row = rows.texel[py - down.begin];
+    if (texel_row != sampled_row) {
+      sampled_row = texel_row;
+      const uint8_t* src = tile + static_cast<size_t>(texel_row) * cw;
+      if (columns.consecutive) {
+        row = src + columns.texel[0];
+      } else {
+        Spread(src, columns, width, scratch.row_drawn.data());
+        row = scratch.row_drawn.data();
+      }
+      drawn = 0;
+      for (int32_t i = 0; i < width; ++i) drawn += row[i] != kNotDrawn;
+    }
+    if (drawn == 0) continue;
+    uint8_t* dst = target.Row(py) + across.begin;
+    if (drawn == width) {
+      std::memcpy(dst, row, static_cast<size_t>(width));
+    } else {
+      for (int32_t i = 0; i < width; ++i) dst[i] = row[i] == kNotDrawn ? dst[i] : row[i];
+    }
+  }
+}
+
+// Rows [first_row, end_row) of band b as indices: the clear, then the band's operations.
+void DrawBandIndices(const SoftwareCanvasRecord& record, const IndexedRecord& indexed, const BandIndex& index,
+                     int32_t width, int32_t b, int32_t first_row, int32_t end_row, const Target& target,
+                     Scratch& scratch) {
+  for (int32_t y = first_row; y < end_row; ++y) std::memset(target.Row(y), indexed.clear_index, width);
+  const bool all = index.bands <= 1;
+  const size_t begin = all ? 0 : index.start[b];
+  const size_t end = all ? record.count : index.start[b + 1];
+  for (size_t i = begin; i < end; ++i) {
+    const size_t number = all ? i : index.listed[i];
+    const Operation& op = record.At(number);
+    const PixelSpan down{std::max(op.down.begin, first_row), std::min(op.down.end, end_row)};
+    if (down.Empty()) continue;
+    const Brush& brush = record.brushes[op.brush];
+    if (brush.source) {
+      DrawFrameIndices(target, brush, op, indexed.tiles.data() + indexed.tile_of[number], down, scratch);
+    } else {
+      for (int32_t y = down.begin; y < down.end; ++y)
+        std::memset(target.Row(y) + op.across.begin, indexed.fill_index[op.brush], op.across.Size());
+    }
+  }
 }
 
 }  // namespace
@@ -807,6 +990,25 @@ TSoftwareCanvas::RowDrawing TSoftwareCanvas::DrawRows() const {
       DrawBand(drawer->source, index, b, std::max(first_row, band_first),
                std::min(end_row, band_first + index.band_rows), target, scratch);
     }
+  };
+  drawing.indexed = [drawer](const std::vector<uint32_t>& palette) -> IndexDrawer {
+    if (!drawer->source.clear_row || palette.size() > kMaxIndexedColours) return nullptr;
+    const PaletteIndices indices(palette);
+    auto indexed = std::make_shared<IndexedRecord>(IndexRecord(*drawer->source.record, indices, drawer->source.clear_row[0]));
+    return [drawer, indexed](int32_t first_row, int32_t end_row, uint8_t* pixels) {
+      const BandIndex& index = drawer->index;
+      first_row = std::max(first_row, 0);
+      end_row = std::min(end_row, drawer->height);
+      if (end_row <= first_row) return;
+      const SoftwareCanvasRecord& record = *drawer->source.record;
+      const Target target{pixels, static_cast<size_t>(drawer->source.width), first_row};
+      Scratch scratch(record.widest_span, 1, index.band_rows);
+      for (int32_t b = first_row / index.band_rows; b * index.band_rows < end_row; ++b) {
+        const int32_t band_first = b * index.band_rows;
+        DrawBandIndices(record, *indexed, index, drawer->source.width, b, std::max(first_row, band_first),
+                        std::min(end_row, band_first + index.band_rows), target, scratch);
+      }
+    };
   };
   drawing.colours = [drawer](int32_t first_row, int32_t end_row, std::vector<uint32_t>& colours) {
     if (!drawer->source.clear_row) return false;  // rows that start from the pixmap's own

@@ -53,9 +53,18 @@ class TSoftwareCanvas : public TCanvas {
   // the clear; false when it cannot tell (there are more than 256, or the rows start from the
   // pixmap's own). Any number of threads may call both at once; they change nothing. They serve
   // until the canvas is next drawn on, cleared or read, and must not outlive it.
+  //
+  // indexed(palette), for a palette (colours as above) of at most 254 that holds every colour of
+  // the picture, gives a drawer of the same rows as palette indices, one byte a pixel (width bytes
+  // a row): the index of each pixel's colour, or palette.size() where the palette lacks it (which
+  // a right palette never lets show). It gives nothing when it cannot: a longer palette, or rows
+  // that start from the pixmap's own. indexed is for one thread at a time; its drawer, like draw,
+  // for any number at once.
+  using IndexDrawer = std::function<void(int32_t first_row, int32_t end_row, uint8_t* indices)>;
   struct RowDrawing {
     std::function<void(int32_t first_row, int32_t end_row, uint8_t* pixels)> draw;
     std::function<bool(int32_t first_row, int32_t end_row, std::vector<uint32_t>& colours)> colours;
+    std::function<IndexDrawer(const std::vector<uint32_t>& palette)> indexed;
   };
   RowDrawing DrawRows() const;
 
