@@ -540,11 +540,6 @@ class SeenFrames {
     Entry& entry = Place(key);
     return {&entry.opaque, entry.fresh};
   }
-  // The same with a number kept for the key instead.
-  std::pair<uint32_t*, bool> FindNumber(uint64_t key) {
-    Entry& entry = Place(key);
-    return {&entry.number, entry.fresh};
-  }
 
  private:
   struct Entry {
@@ -552,7 +547,6 @@ class SeenFrames {
     bool used = false;
     bool fresh = false;
     bool opaque = false;
-    uint32_t number = 0;
   };
   Entry& Place(uint64_t key) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
@@ -563,7 +557,7 @@ class SeenFrames {
         return slots_[s];
       }
     }
-    slots_[s] = Entry{key, true, true, false, 0};
+    slots_[s] = Entry{key, true, true, false};
     ++count_;
     return slots_[s];
   }
@@ -696,81 +690,91 @@ class PaletteIndices {
   uint8_t missing_;
 };
 
-// The record's frames as tiles of indices (one byte a texel: its colour's index as drawn with the
-// brush, kNotDrawn where it fails the alpha test), each frame once per brush.
+// The images of the record's brushes as indices (one byte a texel, laid out as the image's pixels:
+// its colour's index as drawn with the brush, kNotDrawn where it fails the alpha test), each image
+// once per colour it is drawn in.
 struct IndexedRecord {
-  std::vector<uint32_t> tile_of;    // per operation: where its frame's tile starts in tiles
-  std::vector<uint8_t> tiles;
-  std::vector<uint8_t> fill_index;  // per brush: a rectangle's index
+  std::vector<std::vector<uint8_t>> images;
+  std::vector<uint32_t> image_of;    // per brush: its image's place in images
+  std::vector<uint8_t> fill_index;   // per brush: a rectangle's index
   uint8_t clear_index = 0;
 };
 
-IndexedRecord IndexRecord(const SoftwareCanvasRecord& record, const PaletteIndices& palette, uint32_t clear_pixel) {
-  IndexedRecord indexed;
-  indexed.clear_index = palette.Of(clear_pixel);
-  indexed.fill_index.resize(record.brushes.size());
-  for (size_t b = 0; b < record.brushes.size(); ++b) indexed.fill_index[b] = palette.Of(OpaquePixel(record.brushes[b].colour));
-  // Each frame's tile placed once, in the order frames are first drawn.
-  struct Tile {
-    uint32_t brush, texel_offset;
-    size_t start;
-  };
-  std::vector<Tile> tiles;
-  SeenFrames seen;
-  indexed.tile_of.resize(record.count);
-  size_t size = 0;
-  for (size_t i = 0; i < record.count; ++i) {
-    const Operation& op = record.At(i);
-    const Brush& brush = record.brushes[op.brush];
+// Images with more texels than this in all are not turned into indices: it would cost more than
+// drawing them as pixels.
+constexpr size_t kMaxIndexedTexels = size_t{1} << 24;
+
+// False when the images are too large to be worth it.
+bool IndexRecord(const SoftwareCanvasRecord& record, const PaletteIndices& palette, uint32_t clear_pixel,
+                 IndexedRecord* indexed) {
+  indexed->clear_index = palette.Of(clear_pixel);
+  indexed->fill_index.resize(record.brushes.size());
+  indexed->image_of.resize(record.brushes.size());
+  std::vector<uint32_t> first_brush;  // per image: the brush it was made for
+  size_t texels = 0;
+  for (size_t b = 0; b < record.brushes.size(); ++b) {
+    const Brush& brush = record.brushes[b];
+    indexed->fill_index[b] = palette.Of(OpaquePixel(brush.colour));
     if (!brush.source) continue;
-    const uint64_t key = uint64_t{op.brush} << 32 | op.texel_offset;
-    const auto [entry, fresh] = seen.FindNumber(key);
-    if (fresh) {
-      *entry = static_cast<uint32_t>(tiles.size());
-      tiles.push_back(Tile{op.brush, op.texel_offset, size});
-      size += static_cast<size_t>(brush.cell_width) * brush.cell_height;
+    size_t image = 0;
+    while (image < first_brush.size() && (record.brushes[first_brush[image]].source != brush.source ||
+                                         !(record.brushes[first_brush[image]].colour == brush.colour)))
+      ++image;
+    if (image == first_brush.size()) {
+      first_brush.push_back(static_cast<uint32_t>(b));
+      texels += static_cast<size_t>(brush.source->Width()) * brush.source->Height();
+      if (texels > kMaxIndexedTexels) return false;
     }
-    indexed.tile_of[i] = static_cast<uint32_t>(tiles[*entry].start);
+    indexed->image_of[b] = static_cast<uint32_t>(image);
   }
-  indexed.tiles.resize(size);
-  // The tiles worked out on every core: a map has a few hundred of them.
-  constexpr int32_t kTilesPerTask = 16;
-  const auto tasks = static_cast<int32_t>((tiles.size() + kTilesPerTask - 1) / kTilesPerTask);
-  RunTasks(tasks, 0, [&](int32_t task) {
-    const size_t end = std::min(tiles.size(), static_cast<size_t>(task + 1) * kTilesPerTask);
-    for (size_t t = static_cast<size_t>(task) * kTilesPerTask; t < end; ++t) {
-      const Brush& brush = record.brushes[tiles[t].brush];
-      const bool white = brush.colour == Rgb{};
-      const uint8_t* texels = brush.source->Pixels() + tiles[t].texel_offset;
-      uint8_t* out = indexed.tiles.data() + tiles[t].start;
-      for (int32_t row = 0; row < brush.cell_height; ++row) {
-        const uint8_t* src = texels + static_cast<size_t>(row) * brush.pitch;
-        for (int32_t x = 0; x < brush.cell_width; ++x, ++out) {
-          const uint8_t* texel = src + static_cast<size_t>(x) * 4;
-          if (!TexelDrawn(texel[3])) {
-            *out = kNotDrawn;
-            continue;
-          }
-          uint32_t pixel;
-          if (white) {
-            std::memcpy(&pixel, texel, 4);
-            pixel |= kAlphaBits;
-          } else {
-            pixel = OpaquePixel(Rgb{ModulateChannel(texel[0], brush.colour.r),
-                                    ModulateChannel(texel[1], brush.colour.g), ModulateChannel(texel[2], brush.colour.b)});
-          }
-          *out = palette.Of(pixel);
+  indexed->images.resize(first_brush.size());
+  // Rows of the images in tasks of about 16 thousand texels, on every core.
+  constexpr size_t kTaskTexels = size_t{1} << 14;
+  struct Task {
+    uint32_t image;
+    int32_t first_row, end_row;
+  };
+  std::vector<Task> tasks;
+  for (size_t i = 0; i < first_brush.size(); ++i) {
+    const TPixmap& source = *record.brushes[first_brush[i]].source;
+    indexed->images[i].resize(static_cast<size_t>(source.Width()) * source.Height());
+    const auto rows = static_cast<int32_t>(std::max<size_t>(kTaskTexels / std::max(source.Width(), 1), 1));
+    for (int32_t y = 0; y < source.Height(); y += rows)
+      tasks.push_back(Task{static_cast<uint32_t>(i), y, std::min(source.Height(), y + rows)});
+  }
+  RunTasks(static_cast<int32_t>(tasks.size()), 0, [&](int32_t t) {
+    const Task& task = tasks[t];
+    const Brush& brush = record.brushes[first_brush[task.image]];
+    const TPixmap& source = *brush.source;
+    const bool white = brush.colour == Rgb{};
+    uint8_t* out = indexed->images[task.image].data() + static_cast<size_t>(task.first_row) * source.Width();
+    for (int32_t y = task.first_row; y < task.end_row; ++y) {
+      const uint8_t* src = source.Pixels() + static_cast<size_t>(y) * source.Pitch();
+      for (int32_t x = 0; x < source.Width(); ++x, ++out) {
+        const uint8_t* texel = src + static_cast<size_t>(x) * 4;
+        if (!TexelDrawn(texel[3])) {
+          *out = kNotDrawn;
+          continue;
         }
+        uint32_t pixel;
+        if (white) {
+          std::memcpy(&pixel, texel, 4);
+          pixel |= kAlphaBits;
+        } else {
+          pixel = OpaquePixel(Rgb{ModulateChannel(texel[0], brush.colour.r), ModulateChannel(texel[1], brush.colour.g),
+                                  ModulateChannel(texel[2], brush.colour.b)});
+        }
+        *out = palette.Of(pixel);
       }
     }
   });
-  return indexed;
+  return true;
 }
 
 // Rows `down` (within the operation's own) of a frame as indices, from its tile: the same
 // texels as DrawFrameRows takes, a byte each.
 void DrawFrameIndices(const Target& target, const Brush& brush, const Operation& op, const uint8_t* tile,
-                      PixelSpan down, Scratch& scratch) {
+                      int32_t tile_pitch, PixelSpan down, Scratch& scratch) {
   const PixelSpan across = op.across;
   const int32_t width = across.Size();
   const int32_t cw = brush.cell_width;
@@ -783,7 +787,7 @@ void DrawFrameIndices(const Target& target, const Brush& brush, const Operation&
     const int32_t texel_row = rows.texel[py - down.begin];
     if (texel_row != sampled_row) {
       sampled_row = texel_row;
-      const uint8_t* src = tile + static_cast<size_t>(texel_row) * cw;
+      const uint8_t* src = tile + static_cast<size_t>(texel_row) * tile_pitch;
       if (columns.consecutive) {
         row = src + columns.texel[0];
       } else {
@@ -818,7 +822,9 @@ void DrawBandIndices(const SoftwareCanvasRecord& record, const IndexedRecord& in
     if (down.Empty()) continue;
     const Brush& brush = record.brushes[op.brush];
     if (brush.source) {
-      DrawFrameIndices(target, brush, op, indexed.tiles.data() + indexed.tile_of[number], down, scratch);
+      // The frame's texels in the brush's image of indices, a byte each where the pixmap has four.
+      const uint8_t* tile = indexed.images[indexed.image_of[op.brush]].data() + op.texel_offset / 4;
+      DrawFrameIndices(target, brush, op, tile, brush.pitch / 4, down, scratch);
     } else {
       for (int32_t y = down.begin; y < down.end; ++y)
         std::memset(target.Row(y) + op.across.begin, indexed.fill_index[op.brush], op.across.Size());
@@ -994,7 +1000,8 @@ TSoftwareCanvas::RowDrawing TSoftwareCanvas::DrawRows() const {
   drawing.indexed = [drawer](const std::vector<uint32_t>& palette) -> IndexDrawer {
     if (!drawer->source.clear_row || palette.size() > kMaxIndexedColours) return nullptr;
     const PaletteIndices indices(palette);
-    auto indexed = std::make_shared<IndexedRecord>(IndexRecord(*drawer->source.record, indices, drawer->source.clear_row[0]));
+    auto indexed = std::make_shared<IndexedRecord>();
+    if (!IndexRecord(*drawer->source.record, indices, drawer->source.clear_row[0], indexed.get())) return nullptr;
     return [drawer, indexed](int32_t first_row, int32_t end_row, uint8_t* pixels) {
       const BandIndex& index = drawer->index;
       first_row = std::max(first_row, 0);
