@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -84,16 +86,66 @@ ScrollPosition ParseView(const std::string& text) {
 
 // The object sheet as the viewer would have it: the default one beside the program, or none when it
 // is missing there (the viewer then writes numbers); a sheet named on the command line must load.
-ImagePtr LoadSheet(const std::string& requested) {
-  if (requested == kNoSheet) return nullptr;
-  const std::string path = requested.empty() ? JoinPath(ExecutableDirectory(), ObjectSheetFile) : requested;
-  ImagePtr sheet = LoadObjectSheetImage(path);
+std::string SheetPath(const std::string& requested) {
+  return requested.empty() ? JoinPath(ExecutableDirectory(), ObjectSheetFile) : requested;
+}
+
+// What LoadSheet makes of the sheet loaded from path (null when it did not load).
+ImagePtr CheckedSheet(ImagePtr sheet, const std::string& requested, const std::string& path) {
   if (!sheet && !requested.empty()) {
     throw ToolError(path, "is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)");
   }
   if (!sheet) Warn(path, "no object sheet there; objects are written as numbers, as the viewer does");
   return sheet;
 }
+
+ImagePtr LoadSheet(const std::string& requested) {
+  if (requested == kNoSheet) return nullptr;
+  const std::string path = SheetPath(requested);
+  return CheckedSheet(LoadObjectSheetImage(path), requested, path);
+}
+
+// LoadSheet with the sheet's PNG decoded on a thread of its own from the moment it is made, so
+// that the decoding overlaps the loading of the level; Take() waits for it and then cuts the cells
+// on the calling thread (the drawing layer's state is that thread's), as LoadObjectSheetImage does.
+class SheetDecoder {
+ public:
+  explicit SheetDecoder(std::string requested) : requested_(std::move(requested)) {
+    if (requested_ == kNoSheet) return;
+    path_ = SheetPath(requested_);
+    try {
+      decoder_ = std::jthread([this] { Decode(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: Take() decodes.
+    }
+  }
+
+  ImagePtr Take() {
+    if (requested_ == kNoSheet) return nullptr;
+    if (decoder_.joinable()) {
+      decoder_.join();
+    } else {
+      Decode();
+    }
+    if (failure_) std::rethrow_exception(failure_);
+    ImagePtr sheet = pixels_ ? LoadCellImage(pixels_, TileSize, TileSize, 0, ObjectSheetFrames) : nullptr;
+    return CheckedSheet(std::move(sheet), requested_, path_);
+  }
+
+ private:
+  void Decode() {
+    try {
+      pixels_ = ReadPng(StreamSource(path_));
+    } catch (...) {
+      failure_ = std::current_exception();  // thrown where the sheet is taken, as LoadSheet would
+    }
+  }
+
+  std::string requested_, path_;
+  PixmapPtr pixels_;
+  std::exception_ptr failure_;
+  std::jthread decoder_;  // joined on the way out, whatever happens
+};
 
 // The sheet loaded once for a batch, as an image of the calling thread's own: the pixels are
 // shared (only read), the canvas marks that drawing writes are not.
@@ -127,8 +179,10 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   SplitLevelLayers();
   SetAutoImageFlags(0);
   ViewerState& view = Viewer();
-  view.ObjectSheet = loadSheet();
+  // The tile files load before the sheet is taken (which may still be decoding), but a bad sheet
+  // is reported before a missing tile file, as the viewer, which loads the sheet first, would.
   const std::string missing = LoadTileSetImages(level, view.TileSets);
+  view.ObjectSheet = loadSheet();
   if (!missing.empty()) throw ToolError("", missing);
   view.ShowObjectNumbers = settings.numbers;
 
@@ -408,8 +462,8 @@ void RunRender(const RenderOptions& o) {
     RunBatch(o, settings);
     return;
   }
-  const std::vector<uint8_t> png =
-      RenderLevelPng(first, settings, OutputName(o.output), [&] { return LoadSheet(o.objects); });
+  SheetDecoder sheet(o.objects);
+  const std::vector<uint8_t> png = RenderLevelPng(first, settings, OutputName(o.output), [&] { return sheet.Take(); });
   WriteOutput(o.output, png);
 }
 
