@@ -58,7 +58,8 @@ PngRows RowsOf(const PixmapPtr& p, Told told, uint32_t left_out = 0, Indices ind
   rows.width = p->Width();
   rows.height = p->Height();
   rows.draw = [p](int32_t first, int32_t end, uint8_t* pixels) {
-    std::memcpy(pixels, p->Pixels() + static_cast<size_t>(first) * p->Pitch(), static_cast<size_t>(end - first) * p->Pitch());
+    const size_t pitch = static_cast<size_t>(p->Pitch());
+    std::memcpy(pixels, p->Pixels() + static_cast<size_t>(first) * pitch, static_cast<size_t>(end - first) * pitch);
   };
   if (indices != Indices::None) {
     rows.indexed = [p, indices](const std::vector<uint32_t>& palette) -> PngRows::IndexDrawer {

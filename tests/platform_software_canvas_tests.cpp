@@ -239,7 +239,8 @@ void Draw(TSoftwareCanvas& canvas, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     if (step.kind == Step::kClear) canvas.Clear(step.colour);
     if (step.kind == Step::kFill) canvas.FillRect(step.x, step.y, step.sx, step.sy, step.colour);
-    if (step.kind == Step::kFrame) canvas.DrawFrame(*step.image, step.frame, step.x, step.y, step.sx, step.sy, step.colour);
+    if (step.kind == Step::kFrame)
+      canvas.DrawFrame(*step.image, step.frame, step.x, step.y, step.sx, step.sy, step.colour);
   }
 }
 
@@ -437,7 +438,8 @@ TEST(SoftwareCanvasRecordTest, IndexedRowsAreEachPixelsPlaceInThePalette) {
         ASSERT_TRUE(indices);
         for (const auto& requests : RowRequests(scene.h)) {
           std::vector<uint8_t> drawn(pixels.size(), 0xEE);
-          for (const auto& [first, end] : requests) indices(first, end, drawn.data() + static_cast<size_t>(first) * scene.w);
+          for (const auto& [first, end] : requests)
+            indices(first, end, drawn.data() + static_cast<size_t>(first) * scene.w);
           for (size_t i = 0; i < pixels.size(); ++i) {
             const size_t place = std::find(given->begin(), given->end(), pixels[i]) - given->begin();
             ASSERT_EQ(drawn[i], place) << "pixel " << i % scene.w << "," << i / scene.w;
@@ -493,7 +495,8 @@ TEST(SoftwareCanvasRecordTest, TheColoursToldForRowsIncludeEveryColourThere) {
               for (int x = 0; x < scene.w; ++x) {
                 uint32_t pixel;
                 std::memcpy(&pixel, expected->Pixels() + static_cast<size_t>(y) * expected->Pitch() + x * 4, 4);
-                ASSERT_TRUE(told_set.count(pixel)) << "pixel " << x << "," << y << " of rows " << first << " to " << end;
+                ASSERT_TRUE(told_set.count(pixel))
+                    << "pixel " << x << "," << y << " of rows " << first << " to " << end;
               }
             }
           }

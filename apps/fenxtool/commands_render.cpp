@@ -84,8 +84,7 @@ ScrollPosition ParseView(const std::string& text) {
           static_cast<int32_t>(CheckRange("--view", "ROW", *row, INT32_MIN, INT32_MAX))};
 }
 
-// The object sheet as the viewer would have it: the default one beside the program, or none when it
-// is missing there (the viewer then writes numbers); a sheet named on the command line must load.
+// Where the sheet is looked for: the one named, or objects.png beside the program.
 std::string SheetPath(const std::string& requested) {
   return requested.empty() ? JoinPath(ExecutableDirectory(), ObjectSheetFile) : requested;
 }
@@ -99,6 +98,8 @@ ImagePtr CheckedSheet(ImagePtr sheet, const std::string& requested, const std::s
   return sheet;
 }
 
+// The object sheet as the viewer would have it: the default one beside the program, or none when it
+// is missing there (the viewer then writes numbers); a sheet named on the command line must load.
 ImagePtr LoadSheet(const std::string& requested) {
   if (requested == kNoSheet) return nullptr;
   const std::string path = SheetPath(requested);
@@ -216,7 +217,8 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   encoding.zlib_level = 6;
   encoding.threads = settings.encode_threads;
   const TSoftwareCanvas::RowDrawing drawing = canvas->DrawRows();
-  std::vector<uint8_t> png = EncodePng(PngRows{width, height, drawing.draw, drawing.colours, drawing.indexed}, encoding, &error);
+  const PngRows rows{width, height, drawing.draw, drawing.colours, drawing.indexed};
+  std::vector<uint8_t> png = EncodePng(rows, encoding, &error);
   if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + error);
   return png;
 }

@@ -621,7 +621,8 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
     const uint8_t* row = reader.Row(y);
     const uint8_t* prior = reader.Above(y);
     if (layout.palette) {
-      const bool known = layout.indices ? FilterIndexRow(layout, row, prior, out) : FilterPaletteRow(layout, row, prior, out);
+      const bool known =
+          layout.indices ? FilterIndexRow(layout, row, prior, out) : FilterPaletteRow(layout, row, prior, out);
       if (!known) {
         band->colour_missing = true;
         return;

@@ -14,9 +14,10 @@
 // threads; then its operations, each clipped to the band's rows.
 //
 // Drawn elsewhere (DrawRows), the same bands are drawn a few rows at a time into the caller's
-// memory, as pixels or, once a palette is known, as palette indices from tiles of each frame's
-// texels turned into indices (each frame once per brush); the colours that rows may hold come
-// from the frames and rectangles that reach them, and the clear's unless opaque ones cover them.
+// memory, as pixels or, once a palette is known, as palette indices, from the brushes' images
+// turned into indices once (each image once per colour it is drawn in); the colours that rows may
+// hold come from the frames and rectangles that reach them, and the clear's unless opaque ones
+// cover every pixel of the rows.
 //
 // Drawing a frame, each covered row takes one texel row (pixel_rule.h's TexelAt); at a scale
 // above 1 several consecutive rows take the same one. So each texel row is coloured and tested
@@ -700,13 +701,11 @@ struct IndexedRecord {
   uint8_t clear_index = 0;
 };
 
-// Images with more texels than this in all are not turned into indices: it would cost more than
-// drawing them as pixels.
-constexpr size_t kMaxIndexedTexels = size_t{1} << 24;
-
-// False when the images are too large to be worth it.
+// False when the images hold more than max_texels texels in all: turning a texel into an index
+// costs about what drawing a pixel and looking up its colour does, so images larger than the
+// picture are better drawn as pixels.
 bool IndexRecord(const SoftwareCanvasRecord& record, const PaletteIndices& palette, uint32_t clear_pixel,
-                 IndexedRecord* indexed) {
+                 size_t max_texels, IndexedRecord* indexed) {
   indexed->clear_index = palette.Of(clear_pixel);
   indexed->fill_index.resize(record.brushes.size());
   indexed->image_of.resize(record.brushes.size());
@@ -723,7 +722,7 @@ bool IndexRecord(const SoftwareCanvasRecord& record, const PaletteIndices& palet
     if (image == first_brush.size()) {
       first_brush.push_back(static_cast<uint32_t>(b));
       texels += static_cast<size_t>(brush.source->Width()) * brush.source->Height();
-      if (texels > kMaxIndexedTexels) return false;
+      if (texels > max_texels) return false;
     }
     indexed->image_of[b] = static_cast<uint32_t>(image);
   }
@@ -963,13 +962,15 @@ TSoftwareCanvas::RowDrawing TSoftwareCanvas::DrawRows() const {
   // What the drawing keeps: the clear's row and the band lists; the record stays the canvas's.
   struct Drawer {
     std::vector<uint32_t> clear_row;
+    uint32_t clear_pixel = 0;
     BandSource source;
     BandIndex index;
     int32_t height = 0;
   };
   const SoftwareCanvasRecord& record = *record_;
   auto drawer = std::make_shared<Drawer>();
-  drawer->clear_row.assign(record.clear ? Width() : 0, OpaquePixel(record.clear_colour));
+  drawer->clear_pixel = OpaquePixel(record.clear_colour);
+  drawer->clear_row.assign(record.clear ? Width() : 0, drawer->clear_pixel);
   drawer->source.record = &record;
   drawer->source.width = Width();
   if (record.clear) {
@@ -1001,7 +1002,10 @@ TSoftwareCanvas::RowDrawing TSoftwareCanvas::DrawRows() const {
     if (!drawer->source.clear_row || palette.size() > kMaxIndexedColours) return nullptr;
     const PaletteIndices indices(palette);
     auto indexed = std::make_shared<IndexedRecord>();
-    if (!IndexRecord(*drawer->source.record, indices, drawer->source.clear_row[0], indexed.get())) return nullptr;
+    const size_t pixels = static_cast<size_t>(drawer->source.width) * static_cast<size_t>(drawer->height);
+    if (!IndexRecord(*drawer->source.record, indices, drawer->clear_pixel, std::max<size_t>(pixels / 2, 1 << 16),
+                     indexed.get()))
+      return nullptr;
     return [drawer, indexed](int32_t first_row, int32_t end_row, uint8_t* pixels) {
       const BandIndex& index = drawer->index;
       first_row = std::max(first_row, 0);
@@ -1010,6 +1014,7 @@ TSoftwareCanvas::RowDrawing TSoftwareCanvas::DrawRows() const {
       const SoftwareCanvasRecord& record = *drawer->source.record;
       const Target target{pixels, static_cast<size_t>(drawer->source.width), first_row};
       Scratch scratch(record.widest_span, 1, index.band_rows);
+      // As draw does, a byte a pixel.
       for (int32_t b = first_row / index.band_rows; b * index.band_rows < end_row; ++b) {
         const int32_t band_first = b * index.band_rows;
         DrawBandIndices(record, *indexed, index, drawer->source.width, b, std::max(first_row, band_first),
@@ -1019,7 +1024,7 @@ TSoftwareCanvas::RowDrawing TSoftwareCanvas::DrawRows() const {
   };
   drawing.colours = [drawer](int32_t first_row, int32_t end_row, std::vector<uint32_t>& colours) {
     if (!drawer->source.clear_row) return false;  // rows that start from the pixmap's own
-    return ColoursOfRows(*drawer->source.record, drawer->index, drawer->source.width, drawer->source.clear_row[0],
+    return ColoursOfRows(*drawer->source.record, drawer->index, drawer->source.width, drawer->clear_pixel,
                          std::max(first_row, 0), std::min(end_row, drawer->height), colours);
   };
   return drawing;

@@ -57,9 +57,10 @@ class TSoftwareCanvas : public TCanvas {
   // indexed(palette), for a palette (colours as above) of at most 254 that holds every colour of
   // the picture, gives a drawer of the same rows as palette indices, one byte a pixel (width bytes
   // a row): the index of each pixel's colour, or palette.size() where the palette lacks it (which
-  // a right palette never lets show). It gives nothing when it cannot: a longer palette, or rows
-  // that start from the pixmap's own. indexed is for one thread at a time; its drawer, like draw,
-  // for any number at once.
+  // a right palette never lets show). It gives nothing when it cannot, or it would not pay: a
+  // longer palette, rows that start from the pixmap's own, or images to turn into indices that
+  // are larger than the picture. indexed is for one thread at a time; its drawer, like draw, for
+  // any number at once.
   using IndexDrawer = std::function<void(int32_t first_row, int32_t end_row, uint8_t* indices)>;
   struct RowDrawing {
     std::function<void(int32_t first_row, int32_t end_row, uint8_t* pixels)> draw;
