@@ -56,6 +56,18 @@ constexpr uint32_t kAlphaBits = std::endian::native == std::endian::little ? 0xF
 constexpr uint32_t kAlphaHalfBit = std::endian::native == std::endian::little ? 0x80000000u : 0x00000080u;
 static_assert(kAlphaThreshold == 128, "the alpha test is the top bit of the alpha byte");
 
+// The pixel a drawn texel (four bytes in memory) gives under a drawing colour: unchanged but opaque
+// when the colour is white, else modulated.
+inline uint32_t ColouredTexel(const uint8_t* texel, bool white, Rgb colour) {
+  if (!white) {
+    return OpaquePixel(Rgb{ModulateChannel(texel[0], colour.r), ModulateChannel(texel[1], colour.g),
+                           ModulateChannel(texel[2], colour.b)});
+  }
+  uint32_t pixel;
+  std::memcpy(&pixel, texel, 4);
+  return pixel | kAlphaBits;
+}
+
 // A canvas of fewer pixels (a window) is drawn on the calling thread: starting threads would cost
 // more than they save. A larger one (a whole map at zoom 4 is 47 million) is cut into bands of
 // about kBandPixels, small enough to stay in a core's cache from the clear to the last operation
@@ -405,8 +417,7 @@ void DrawFrameRows(const Target& target, const Brush& brush, const Operation& op
           const uint32_t alpha = TexelDrawn(texel[3]) ? kAlphaHalfBit : 0;
           all &= alpha;
           any |= alpha;
-          texel_pixels[t] = OpaquePixel(Rgb{ModulateChannel(texel[0], colour.r), ModulateChannel(texel[1], colour.g),
-                                            ModulateChannel(texel[2], colour.b)});
+          texel_pixels[t] = ColouredTexel(texel, false, colour);
         }
       }
       const bool all_drawn = (all & kAlphaHalfBit) != 0;
@@ -515,14 +526,7 @@ bool FrameColours(const Brush& brush, uint32_t texel_offset, ColourNumbers& numb
         *opaque = false;
         continue;
       }
-      uint32_t pixel;
-      if (white) {
-        std::memcpy(&pixel, texel, 4);
-        pixel |= kAlphaBits;
-      } else {
-        pixel = OpaquePixel(Rgb{ModulateChannel(texel[0], brush.colour.r), ModulateChannel(texel[1], brush.colour.g),
-                                ModulateChannel(texel[2], brush.colour.b)});
-      }
+      const uint32_t pixel = ColouredTexel(texel, white, brush.colour);
       if (started && pixel == last) continue;
       started = true;
       last = pixel;
@@ -755,14 +759,7 @@ bool IndexRecord(const SoftwareCanvasRecord& record, const PaletteIndices& palet
           *out = kNotDrawn;
           continue;
         }
-        uint32_t pixel;
-        if (white) {
-          std::memcpy(&pixel, texel, 4);
-          pixel |= kAlphaBits;
-        } else {
-          pixel = OpaquePixel(Rgb{ModulateChannel(texel[0], brush.colour.r), ModulateChannel(texel[1], brush.colour.g),
-                                  ModulateChannel(texel[2], brush.colour.b)});
-        }
+        const uint32_t pixel = ColouredTexel(texel, white, brush.colour);
         *out = palette.Of(pixel);
       }
     }
