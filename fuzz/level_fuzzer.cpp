@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -116,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool wholeMap = options & 16;
   const int32_t divisor = (options & 32) ? 1 : 4;
-  fenx::UseCanvas(wholeMap ? fenx::CreateSoftwareCanvas(256, 180)
-                           : fenx::CreateSoftwareCanvas(fenx::ScreenWidth / divisor, fenx::ScreenHeight / divisor));
+  const std::shared_ptr<fenx::TSoftwareCanvas> canvas =
+      wholeMap ? fenx::CreateSoftwareCanvas(256, 180)
+               : fenx::CreateSoftwareCanvas(fenx::ScreenWidth / divisor, fenx::ScreenHeight / divisor);
+  fenx::UseCanvas(canvas);
   fenx::SetAutoImageFlags((options & 8) ? fenx::kImageMasked : 0);
   fenx::SetZoom(static_cast<uint8_t>((options & 3) + 1));
 
@@ -141,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     fenx::DrawMap();
   }
+  // The canvas only records the drawing calls; reading its pixels is what draws them.
+  if (!canvas->Pixels()) fenx::fuzz::Fail("the canvas lost its pixels");
   fenx::ResetGraphics();
   return 0;
 }
