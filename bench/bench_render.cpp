@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "planar/palette.h"
 #include "platform/graphics.h"
 #include "platform/png.h"

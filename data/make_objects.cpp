@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "export/png_write.h"
 #include "object_sheet.h"
-#include "platform/png.h"
 #include "platform/stream.h"
 
 int main(int argc, char** argv) {

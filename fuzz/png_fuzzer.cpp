@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "fuzz_input.h"
 #include "platform/png.h"
 

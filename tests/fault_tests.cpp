@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "planar/planar_tiles.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

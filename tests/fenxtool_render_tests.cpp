@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "planar/palette.h"
 #include "planar/planar_encoder.h"
 #include "platform/pixmap.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "platform/pixmap.h"
 #include "platform/png.h"
 #include "test_support.h"

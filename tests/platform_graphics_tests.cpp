@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "export/png_write.h"
 #include "platform/graphics.h"
-#include "platform/png.h"
 #include "platform/scripted_system.h"
 #include "platform/software_canvas.h"
 #include "platform/system.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/parallel.h"
+#include "export/parallel.h"
 
 namespace fenx {
 namespace {

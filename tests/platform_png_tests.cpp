@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "platform/png.h"
 
 namespace fenx {

@@ -1,8 +1,8 @@
-// The software canvas's shared work (each texel row sampled once and copied to the rows that take
-// it, opaque rows in one copy, consecutive columns straight from the texels) against the pixel
-// rule applied pixel by pixel; its deferred black and its clears over several threads; its record
-// drawn in bands, into its pixmap or a few rows at a time elsewhere, against drawing the same scene
-// one operation after another, and the colours it tells for rows.
+// The rasteriser's shared work (each texel row sampled once and copied to the rows that take it,
+// opaque rows in one copy, consecutive columns straight from the texels) against the pixel rule
+// applied pixel by pixel, through the software canvas; a new canvas's black and large clears; the
+// export's banded canvas, its record drawn in bands a few rows at a time on several threads, against
+// drawing the same scene one operation after another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/parallel.h"
+#include "export/banded_canvas.h"
 #include "platform/pixel_rule.h"
 #include "platform/software_canvas.h"
 
@@ -181,8 +181,7 @@ TEST(SoftwareCanvasTest, ANewCanvasIsBlackUntilClearedWhateverTouchesItFirst) {
   }
 }
 
-// Large clears are split into bands over several threads: every pixel of every band, the last
-// band short, gets the colour, opaque.
+// Large clears reach every pixel, opaque.
 TEST(SoftwareCanvasTest, LargeClearsReachEveryPixel) {
   for (const auto& [w, h] : {std::pair{1024, 1100}, std::pair{3001, 777}}) {
     SCOPED_TRACE(::testing::Message() << w << " by " << h);
@@ -197,7 +196,7 @@ TEST(SoftwareCanvasTest, LargeClearsReachEveryPixel) {
   }
 }
 
-// --- the record, drawn in bands ---------------------------------------------------------------
+// --- scenes: the software canvas and the banded canvas against the rule ----------------------
 
 // One step of a hand-made scene: a clear, a frame or a filled rectangle.
 struct Step {
@@ -235,7 +234,7 @@ PixmapPtr ByTheRule(const TPixmap& backdrop, const std::vector<Step>& steps) {
   return target;
 }
 
-void Draw(TSoftwareCanvas& canvas, const std::vector<Step>& steps) {
+void Draw(TCanvas& canvas, const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     if (step.kind == Step::kClear) canvas.Clear(step.colour);
     if (step.kind == Step::kFill) canvas.FillRect(step.x, step.y, step.sx, step.sy, step.colour);
@@ -309,43 +308,59 @@ std::vector<SceneCase> Scenes(const TImage& mixed, const TImage& opaque, const T
   };
 }
 
-// Band heights and thread counts for the record: automatic, bands of one row, heights that cut
-// frames anywhere, one band for all; one thread, a few, and more threads than bands or rows.
+// The banded canvas's rows, asked for as `requests` says, on `threads` threads at once (each
+// taking every threads-th request).
+PixmapPtr DrawnRows(const TBandedCanvas& canvas, const std::vector<std::pair<int, int>>& requests, int threads) {
+  PixmapPtr drawn = CreatePixmap(canvas.Width(), canvas.Height());
+  const RowDrawer rows = canvas.Rows();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (size_t i = t; i < requests.size(); i += threads) {
+        const auto [first, end] = requests[i];
+        rows(first, end, drawn->Pixels() + static_cast<size_t>(first) * drawn->Pitch());
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  return drawn;
+}
+
+// Band heights for the banded canvas: automatic, bands of one row, heights that cut frames
+// anywhere, one band for all; and thread counts asking for rows at once.
 const int kBandRows[] = {0, 1, 2, 3, 7, 1000};
-const int kWorkers[] = {0, 1, 3, 16};
+const int kThreads[] = {1, 3};
 
 TEST(SoftwareCanvasRecordTest, BandsGiveThePixelsOfDrawingOneOperationAfterAnother) {
   const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque), faint = Sheet(Opacity::Transparent);
   for (const SceneCase& scene : Scenes(mixed, opaque, faint)) {
-    // A new canvas starts black; a canvas over a pixmap draws over what it holds.
+    // The software canvas: a new one starts black; one over a pixmap draws over what it holds.
     for (bool over_backdrop : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << scene.name << (over_backdrop ? ", over a backdrop" : ", new"));
       const PixmapPtr start = over_backdrop ? Backdrop(scene.w, scene.h) : Black(scene.w, scene.h);
-      const PixmapPtr expected = ByTheRule(*start, scene.steps);
-      for (int band_rows : kBandRows) {
-        for (int workers : kWorkers) {
-          SCOPED_TRACE(::testing::Message() << scene.name << (over_backdrop ? ", over a backdrop" : ", new")
-                                            << ", bands of " << band_rows << " rows on " << workers << " threads");
-          auto canvas = over_backdrop ? std::make_shared<TSoftwareCanvas>(std::make_shared<TPixmap>(*start))
-                                      : CreateSoftwareCanvas(scene.w, scene.h);
-          canvas->SetRasterBands(band_rows, workers);
-          Draw(*canvas, scene.steps);
-          // Elsewhere, a few rows at a time, in any order, as often as asked; the pixmap untouched.
-          const TSoftwareCanvas::RowDrawing rows = canvas->DrawRows();
-          for (const auto& requests : RowRequests(scene.h)) {
-            PixmapPtr drawn = CreatePixmap(scene.w, scene.h);
-            for (const auto& [first, end] : requests)
-              rows.draw(first, end, drawn->Pixels() + static_cast<size_t>(first) * drawn->Pitch());
-            ASSERT_EQ(FirstDifference(*drawn, *expected), "") << requests.size() << " requests";
-          }
-          // Into the pixmap.
-          ASSERT_EQ(FirstDifference(*canvas->Pixels(), *expected), "");
+      auto canvas = over_backdrop ? std::make_shared<TSoftwareCanvas>(std::make_shared<TPixmap>(*start))
+                                  : CreateSoftwareCanvas(scene.w, scene.h);
+      Draw(*canvas, scene.steps);
+      ASSERT_EQ(FirstDifference(*canvas->Pixels(), *ByTheRule(*start, scene.steps)), "");
+    }
+    // The banded canvas starts black; its rows a few at a time, in any order, as often as asked.
+    const PixmapPtr expected = ByTheRule(*Black(scene.w, scene.h), scene.steps);
+    for (int band_rows : kBandRows) {
+      auto canvas = CreateBandedCanvas(scene.w, scene.h);
+      canvas->SetBandRows(band_rows);
+      Draw(*canvas, scene.steps);
+      for (int threads : kThreads) {
+        for (const auto& requests : RowRequests(scene.h)) {
+          SCOPED_TRACE(::testing::Message() << scene.name << ", bands of " << band_rows << " rows, " << requests.size()
+                                            << " requests on " << threads << " threads");
+          ASSERT_EQ(FirstDifference(*DrawnRows(*canvas, requests, threads), *expected), "");
         }
       }
     }
   }
 }
 
-TEST(SoftwareCanvasRecordTest, ALargeCanvasOnEveryCoreAndOnOneThreadGivesThePixelsOfTheRule) {
+TEST(SoftwareCanvasRecordTest, ALargeCanvasGivesThePixelsOfTheRuleWithRowsAskedForOnManyThreads) {
   const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque);
   std::vector<Step> steps{Clear(Rgb{128, 0, 128})};
   for (int i = 0; i < 60; ++i) {
@@ -355,23 +370,19 @@ TEST(SoftwareCanvasRecordTest, ALargeCanvasOnEveryCoreAndOnOneThreadGivesThePixe
     if (i % 7 == 0) steps.push_back(Fill(x - 3, y + 5, 40, 6.5f, Rgb{static_cast<uint8_t>(i), 1, 2}));
   }
   const PixmapPtr expected = ByTheRule(*Black(1024, 1100), steps);
-  for (int limit : {0, 1}) {
-    SCOPED_TRACE(limit ? "on a thread limited to itself" : "on every core");
-    PixmapPtr drawn;
-    // A batch renderer's worker sets the limit: its canvas then draws on that thread alone.
-    std::thread worker([&] {
-      SetThreadWorkerLimit(limit);
-      auto canvas = CreateSoftwareCanvas(1024, 1100);
-      Draw(*canvas, steps);
-      drawn = canvas->Pixels();
-    });
-    worker.join();
-    EXPECT_EQ(FirstDifference(*drawn, *expected), "");
-  }
+  auto software = CreateSoftwareCanvas(1024, 1100);
+  Draw(*software, steps);
+  EXPECT_EQ(FirstDifference(*software->Pixels(), *expected), "");
+  // Bands chosen by the size (of 64 rows here), rows asked for two at a time, as the PNG writer does.
+  auto banded = CreateBandedCanvas(1024, 1100);
+  Draw(*banded, steps);
+  std::vector<std::pair<int, int>> requests;
+  for (int y = 0; y < 1100; y += 2) requests.push_back({y, y + 2});
+  EXPECT_EQ(FirstDifference(*DrawnRows(*banded, requests, 8), *expected), "");
 }
 
 TEST(SoftwareCanvasRecordTest, AVeryLongRecordIsDrawnEarlyWithoutChangingAPixel) {
-  // More operations than a record holds: it is drawn on the way, in order.
+  // More operations than a record held, drawn one after another.
   std::vector<Step> steps;
   for (int i = 0; i < (1 << 17) + 300; ++i)
     steps.push_back(Fill(static_cast<float>(i * 7 % 13), static_cast<float>(i * 5 % 11), 1 + i % 3, 1,
@@ -395,6 +406,15 @@ TEST(SoftwareCanvasRecordTest, TheRecordKeepsItsImagesAndSomeoneHoldingThePixmap
     EXPECT_EQ(FirstDifference(*canvas->Pixels(), *expected), "");
   }
   {
+    // The banded canvas keeps the image's pixmap for the rows drawn after the image went away.
+    auto image = std::make_shared<TImage>(Sheet(Opacity::Mixed));
+    auto canvas = CreateBandedCanvas(20, 12);
+    canvas->DrawFrame(*image, 1, 2, 1, 2, 3, Rgb{});
+    image.reset();
+    canvas->FillRect(0, 9, 5, 2, Rgb{4, 5, 6});
+    EXPECT_EQ(FirstDifference(*DrawnRows(*canvas, {{0, 12}}, 1), *ByTheRule(*Black(20, 12), steps)), "");
+  }
+  {
     // A canvas that goes away without being read draws its record for whoever holds its pixmap.
     PixmapPtr target = Backdrop(20, 12);
     {
@@ -403,111 +423,6 @@ TEST(SoftwareCanvasRecordTest, TheRecordKeepsItsImagesAndSomeoneHoldingThePixmap
     }
     EXPECT_EQ(FirstDifference(*target, *expected), "");
   }
-}
-
-// The pixels of a pixmap as they lie in memory.
-std::vector<uint32_t> PixelsOf(const TPixmap& p) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(p.Width()) * p.Height());
-  std::memcpy(pixels.data(), p.Pixels(), pixels.size() * 4);
-  return pixels;
-}
-
-// Drawn as palette indices, the rows are the pixels' places in the palette, whatever the bands and
-// the requests; a visible colour the palette lacks comes out as the palette's size.
-TEST(SoftwareCanvasRecordTest, IndexedRowsAreEachPixelsPlaceInThePalette) {
-  const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque), faint = Sheet(Opacity::Transparent);
-  for (const SceneCase& scene : Scenes(mixed, opaque, faint)) {
-    const PixmapPtr expected = ByTheRule(*Black(scene.w, scene.h), scene.steps);
-    const std::vector<uint32_t> pixels = PixelsOf(*expected);
-    // The colours in an order of their own (descending), and a colour that is nowhere first.
-    std::vector<uint32_t> palette(pixels);
-    std::sort(palette.begin(), palette.end(), std::greater<>());
-    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
-    palette.insert(palette.begin(), 0x01020304u);
-    const uint32_t left_out = pixels[pixels.size() / 2];
-    std::vector<uint32_t> short_palette(palette);
-    short_palette.erase(std::find(short_palette.begin(), short_palette.end(), left_out));
-    for (const std::vector<uint32_t>* given : {&std::as_const(palette), &std::as_const(short_palette)}) {
-      for (int band_rows : kBandRows) {
-        SCOPED_TRACE(::testing::Message() << scene.name << ", bands of " << band_rows
-                                          << (given == &short_palette ? ", a colour short" : ""));
-        auto canvas = CreateSoftwareCanvas(scene.w, scene.h);
-        canvas->SetRasterBands(band_rows, 0);
-        Draw(*canvas, scene.steps);
-        const TSoftwareCanvas::IndexDrawer indices = canvas->DrawRows().indexed(*given);
-        ASSERT_TRUE(indices);
-        for (const auto& requests : RowRequests(scene.h)) {
-          std::vector<uint8_t> drawn(pixels.size(), 0xEE);
-          for (const auto& [first, end] : requests)
-            indices(first, end, drawn.data() + static_cast<size_t>(first) * scene.w);
-          for (size_t i = 0; i < pixels.size(); ++i) {
-            const size_t place = std::find(given->begin(), given->end(), pixels[i]) - given->begin();
-            ASSERT_EQ(drawn[i], place) << "pixel " << i % scene.w << "," << i / scene.w;
-          }
-        }
-      }
-    }
-  }
-  // Past 254 colours, or over a pixmap's own pixels, there are no indexed rows.
-  auto canvas = CreateSoftwareCanvas(4, 4);
-  std::vector<uint32_t> long_palette(255);
-  for (size_t i = 0; i < long_palette.size(); ++i) long_palette[i] = 0xFF000000u | static_cast<uint32_t>(i);
-  EXPECT_FALSE(canvas->DrawRows().indexed(long_palette));
-  long_palette.pop_back();
-  EXPECT_TRUE(canvas->DrawRows().indexed(long_palette));
-  TSoftwareCanvas over_pixmap(Backdrop(4, 4));
-  EXPECT_FALSE(over_pixmap.DrawRows().indexed(long_palette));
-}
-
-// The colours the canvas tells for rows include every colour those rows hold; a canvas drawn over
-// a pixmap's own pixels cannot tell them.
-TEST(SoftwareCanvasRecordTest, TheColoursToldForRowsIncludeEveryColourThere) {
-  const TImage mixed = Sheet(Opacity::Mixed), opaque = Sheet(Opacity::Opaque), faint = Sheet(Opacity::Transparent);
-  for (const SceneCase& scene : Scenes(mixed, opaque, faint)) {
-    // The same scenes, over a clear; over opaque frames that cover the whole canvas, so that the
-    // clear shows nowhere; and over frames that cover it too but let the clear through.
-    std::vector<Step> covered{Clear(Rgb{250, 1, 1})}, seen_through{Clear(Rgb{250, 1, 1})};
-    for (int y = 0; y < scene.h; y += 4) {
-      for (int x = 0; x < scene.w; x += 5) {
-        covered.push_back(Frame(opaque, (x + y) % 3, x, y, 1, 1));
-        seen_through.push_back(Frame(mixed, (x + y) % 3, x, y, 1, 1));
-      }
-    }
-    covered.insert(covered.end(), scene.steps.begin(), scene.steps.end());
-    seen_through.insert(seen_through.end(), scene.steps.begin(), scene.steps.end());
-    for (const std::vector<Step>* steps : {&scene.steps, static_cast<const std::vector<Step>*>(&covered),
-                                           static_cast<const std::vector<Step>*>(&seen_through)}) {
-      const PixmapPtr expected = ByTheRule(*Black(scene.w, scene.h), *steps);
-      for (int band_rows : {0, 1, 3}) {
-        SCOPED_TRACE(::testing::Message() << scene.name << (steps == &covered ? ", covered" : "")
-                                          << (steps == &seen_through ? ", seen through" : "") << ", bands of "
-                                          << band_rows);
-        auto canvas = CreateSoftwareCanvas(scene.w, scene.h);
-        canvas->SetRasterBands(band_rows, 0);
-        Draw(*canvas, *steps);
-        const TSoftwareCanvas::RowDrawing rows = canvas->DrawRows();
-        for (const auto& requests : RowRequests(scene.h)) {
-          for (const auto& [first, end] : requests) {
-            std::vector<uint32_t> told;
-            ASSERT_TRUE(rows.colours(first, end, told));
-            const std::set<uint32_t> told_set(told.begin(), told.end());
-            for (int y = first; y < end; ++y) {
-              for (int x = 0; x < scene.w; ++x) {
-                uint32_t pixel;
-                std::memcpy(&pixel, expected->Pixels() + static_cast<size_t>(y) * expected->Pitch() + x * 4, 4);
-                ASSERT_TRUE(told_set.count(pixel))
-                    << "pixel " << x << "," << y << " of rows " << first << " to " << end;
-              }
-            }
-          }
-        }
-      }
-    }
-  }
-  TSoftwareCanvas over_pixmap(Backdrop(8, 8));
-  over_pixmap.FillRect(1, 1, 2, 2, Rgb{1, 1, 1});
-  std::vector<uint32_t> told;
-  EXPECT_FALSE(over_pixmap.DrawRows().colours(0, 8, told));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "platform/graphics.h"
 #include "platform/png.h"
 #include "test_support.h"

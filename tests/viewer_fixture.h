@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "export/png_write.h"
 #include "keyrepeat/key_repeat.h"
 #include "planar/palette.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/png.h"
 #include "platform/scripted_system.h"
 #include "test_support.h"
 #include "vdraw/virtual_draw.h"

@@ -27,15 +27,16 @@
 #endif
 
 #include "commands.h"
+#include "export/banded_canvas.h"
+#include "export/parallel.h"
+#include "export/png_write.h"
 #include "level_input.h"
 #include "planar/palette.h"
-#include "platform/parallel.h"
-#include "platform/process.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
 #include "platform/png.h"
-#include "platform/software_canvas.h"
+#include "platform/process.h"
 #include "vdraw/virtual_draw.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
@@ -190,7 +191,7 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   const int32_t zoom = settings.zoom;
   const int32_t width = settings.scroll ? ScreenWidth : LevelColumns * TileSize * zoom;
   const int32_t height = settings.scroll ? ScreenHeight : LevelRows * TileSize * zoom;
-  std::shared_ptr<TSoftwareCanvas> canvas = CreateSoftwareCanvas(width, height);
+  std::shared_ptr<TBandedCanvas> canvas = CreateBandedCanvas(width, height);
   if (!canvas) throw ToolError(outputName, "no memory for a picture of " + std::to_string(width) +
                                                " by " + std::to_string(height) + " pixels");
   UseCanvas(canvas);
@@ -216,8 +217,7 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   encoding.colour = PngColour::Auto;
   encoding.zlib_level = 6;
   encoding.threads = settings.encode_threads;
-  const TSoftwareCanvas::RowDrawing drawing = canvas->DrawRows();
-  const PngRows rows{width, height, drawing.draw, drawing.colours, drawing.indexed};
+  const PngRows rows{width, height, canvas->Rows()};
   std::vector<uint8_t> png = EncodePng(rows, encoding, &error);
   if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + error);
   return png;

@@ -13,9 +13,9 @@
 #include <io.h>
 #endif
 
+#include "export/png_write.h"
 #include "platform/files.h"
 #include "platform/path.h"
-#include "platform/png.h"
 
 namespace fenx::tool {
 

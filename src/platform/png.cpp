@@ -1,6 +1,7 @@
-// PNG reading with libpng's classic interface (writing is png_write.cpp's). libpng reports errors
-// by longjmp; each call that can fail runs in a small function of its own that holds no C++ object,
-// so a jump never crosses a destructor. Values are read as stored: no gamma or colour-space transform is requested.
+// PNG reading with libpng's classic interface (writing is the export's, export/png_write.cpp).
+// libpng reports errors by longjmp; each call that can fail runs in a small function of its own
+// that holds no C++ object, so a jump never crosses a destructor. Values are read as stored: no
+// gamma or colour-space transform is requested.
 #include "platform/png.h"
 
 #include <png.h>

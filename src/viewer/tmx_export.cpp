@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "export/png_write.h"
 #include "platform/path.h"
-#include "platform/png.h"
 #include "viewer/level_report.h"
 #include "viewer/tile_sets.h"
 

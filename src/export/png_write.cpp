@@ -19,9 +19,8 @@
 // output; no second copy of the picture.
 // A picture drawn on request (PngRows) goes through the same steps: each worker has it draw a few
 // rows at a time into a buffer of its own, which stays in the core's cache, and reads them from
-// there as it would read a pixmap's; the bytes are those of a pixmap of the same pixels. Its
-// colour scan leaves out the rows that can only repeat colours already seen (BuildPalette), and
-// a palette picture's rows may come drawn as indices, which the filter only packs.
+// there as it would read a pixmap's; the bytes are those of a pixmap of the same pixels. When a
+// palette is looked for, its rows are drawn twice: for the colour scan and for the filter.
 #include <zlib.h>
 
 #include <algorithm>
@@ -31,8 +30,9 @@
 #include <mutex>
 #include <new>
 
-#include "platform/parallel.h"
-#include "platform/png.h"
+#include "export/png_write.h"
+
+#include "export/parallel.h"
 
 namespace fenx {
 namespace {
@@ -48,7 +48,6 @@ constexpr size_t kMaxIdatBytes = 1 << 20;     // IDAT chunk size (any split is v
 constexpr int64_t kDrawnRowPixels = 1 << 14;  // pixels of a picture drawn on request at a time
 constexpr size_t kKeptScratchBytes = 4 << 20;  // larger worker buffers are freed after use
 constexpr int kMaxPaletteColours = 256;
-constexpr int kMaxIndexedColours = 254;  // most colours of a palette PNG drawn as indices (png.h)
 
 constexpr uint8_t kFilterNone = 0;
 constexpr uint8_t kFilterSub = 1;
@@ -81,26 +80,11 @@ struct Picture {
   const PngRows* drawn = nullptr;
 };
 
-// Rows as a pass reads them: in place, or drawn by a function; pitch bytes a row.
-struct RowSource {
-  const uint8_t* pixels = nullptr;
-  const std::function<void(int32_t, int32_t, uint8_t*)>* draw = nullptr;
-  size_t pitch = 0;
-  int32_t width = 0;  // pixels a row
-  int32_t height = 0;
-};
-
-// The picture's rows as pixels.
-RowSource PixelRows(const Picture& picture) {
-  return RowSource{picture.pixels, picture.drawn ? &picture.drawn->draw : nullptr, picture.pitch, picture.width,
-                   picture.height};
-}
-
 // Rows one after another, in place, or drawn a few at a time into the worker's buffer. Row(y)
 // also keeps row y - 1 at hand when with_above is set. Rows are asked for in increasing order.
 class RowReader {
  public:
-  RowReader(const RowSource& source, ScratchBytes& buffer, bool with_above)
+  RowReader(const Picture& source, ScratchBytes& buffer, bool with_above)
       : source_(source), buffer_(buffer), with_above_(with_above) {
     if (!source.pixels) {
       chunk_rows_ = static_cast<int32_t>(std::clamp<int64_t>(kDrawnRowPixels / source.width, 1, source.height));
@@ -130,12 +114,12 @@ class RowReader {
       kept = end_ - first;
       std::memmove(buffer_.data(), At(first), static_cast<size_t>(kept) * source_.pitch);
     }
-    (*source_.draw)(first + kept, end, buffer_.data() + static_cast<size_t>(kept) * source_.pitch);
+    source_.drawn->draw(first + kept, end, buffer_.data() + static_cast<size_t>(kept) * source_.pitch);
     first_ = first;
     end_ = end;
   }
 
-  const RowSource& source_;
+  const Picture& source_;
   ScratchBytes& buffer_;
   bool with_above_;
   int32_t chunk_rows_ = 0;
@@ -240,150 +224,59 @@ struct BandColours {
   bool too_many = false;
 };
 
-// The colours of one band, row by row: in the order of first appearance, each looked up only when
-// it differs from the pixel before it. With the colours that the band's rows may hold
-// (candidates) and those known to appear in earlier bands (known), the scan stops once it has
-// found every candidate that is not known: the rest of the band can only repeat colours that are
-// already listed here or before it.
-struct ColourScan {
+// The colours of rows [y0, y1), row by row, in the order of first appearance, each looked up only
+// when it differs from the pixel before it.
+void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes& buffer, BandColours* out) {
   ColourTable table;
+  ResetTable(table);
+  RowReader reader(picture, buffer, false);
   uint32_t last = 0;
   bool started = false;
-  BandColours* out;
-  const ColourTable* candidates = nullptr;  // null: the whole band is scanned
-  const ColourTable* known = nullptr;
-  int needed = 0;                           // candidates that are not known
-  int needed_found = 0;
-  bool unexpected = false;                  // a colour that was no candidate: scan to the end
-
-  bool Complete() const { return candidates && !unexpected && needed_found == needed; }
-};
-
-// False when the band has more than 256 colours.
-bool AddBandColour(ColourScan& scan, uint32_t key) {
-  if (!AddColour(scan.table, key)) {
-    scan.out->too_many = true;
-    return false;
-  }
-  scan.out->keys.push_back(key);
-  if (scan.candidates) {
-    if (FindColour(*scan.candidates, key) < 0) {
-      scan.unexpected = true;
-    } else if (FindColour(*scan.known, key) < 0) {
-      ++scan.needed_found;
+  for (int32_t y = y0; y < y1; ++y) {
+    const uint8_t* row = reader.Row(y);
+    for (int32_t x = 0; x < picture.width; ++x) {
+      const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
+      if (started && key == last) continue;
+      started = true;
+      last = key;
+      if (FindColour(table, key) >= 0) continue;
+      if (!AddColour(table, key)) {
+        out->too_many = true;
+        return;
+      }
+      out->keys.push_back(key);
     }
   }
-  return true;
 }
 
-bool ScanPixels(ColourScan& scan, const uint8_t* p, size_t count) {
-  size_t i = 0;
-  if (!scan.started && count > 0) {
-    scan.started = true;
-    scan.last = LoadPixel(p);
-    if (!AddBandColour(scan, scan.last)) return false;
-    i = 1;
-  }
-  for (; i < count; ++i) {
-    const uint32_t key = LoadPixel(p + i * 4);
-    if (key == scan.last) continue;
-    scan.last = key;
-    if (FindColour(scan.table, key) >= 0) continue;
-    if (!AddBandColour(scan, key)) return false;
-  }
-  return true;
-}
-
-void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes& buffer, BandColours* out,
-                    const ColourTable* candidates = nullptr, const ColourTable* known = nullptr, int needed = 0) {
-  ColourScan scan;
-  ResetTable(scan.table);
-  scan.out = out;
-  scan.candidates = candidates;
-  scan.known = known;
-  scan.needed = needed;
-  const RowSource rows = PixelRows(picture);
-  RowReader reader(rows, buffer, false);
-  for (int32_t y = y0; y < y1 && !scan.Complete(); ++y) {
-    if (!ScanPixels(scan, reader.Row(y), static_cast<size_t>(picture.width))) return;
-  }
-}
-
-// The colours that rows [y0, y1) of a drawn picture may hold, as the picture tells them; false
-// when it cannot (or they are more than 256).
-bool CandidateColours(const Picture& picture, int32_t y0, int32_t y1, ColourTable* table) {
-  if (!picture.drawn || !picture.drawn->colours) return false;
-  std::vector<uint32_t> colours;
-  if (!picture.drawn->colours(y0, y1, colours)) return false;
-  ResetTable(*table);
-  for (uint32_t key : colours) {
-    if (FindColour(*table, key) >= 0) continue;
-    if (!AddColour(*table, key)) return false;
-  }
-  return true;
-}
-
-// Merges bands' colours in band order into the table and list of the picture's; false past 256.
-bool MergeColours(const std::vector<BandColours>& found, int32_t first, int32_t end, ColourTable* table,
-                  std::vector<uint32_t>* colours) {
-  for (int32_t b = first; b < end; ++b) {
-    for (uint32_t key : found[b].keys) {
-      if (FindColour(*table, key) >= 0) continue;
-      if (!AddColour(*table, key)) return false;
-      colours->push_back(key);
-    }
-  }
-  return true;
-}
-
-// The picture's colours in order of first appearance; false when there are more than 256.
-// A drawn picture that tells the colours its rows may hold is scanned in two rounds: first as many
-// bands as there are workers, whose colours are then known to appear before any later band; then
-// the later bands, of which only those that may hold a colour not yet known are scanned, each only
-// until it has found all such colours. A map's few colours are all known after the first round,
-// and the rest of it is not even drawn.
+// The picture's colours in order of first appearance, from its bands' merged in band order; false
+// when there are more than 256.
 bool BuildPalette(const Picture& picture, int32_t workers, ColourTable* table, std::vector<uint32_t>* colours) {
   const int32_t height = picture.height;
   // Drawing the rows costs more than scanning them, so a drawn picture is shared out finer.
   const int64_t band_pixels = picture.pixels ? kScanBandPixels : kDrawnScanBandPixels;
   const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(band_pixels / picture.width, 1, height));
   const int32_t bands = (height + band_rows - 1) / band_rows;
-  workers = WorkersFor(bands, workers);
-  const bool told = picture.drawn && picture.drawn->colours;
-  const int32_t first_round = told ? std::min(bands, workers) : bands;
   std::vector<BandColours> found(bands);
   std::atomic<bool> failed{false};
-  ColourTable known;
-  ResetTable(known);
-  const auto scan_bands = [&](int32_t first, int32_t end, bool skip_known) {
-    ForEachItem(end - first, workers, [&](int32_t item, WorkerScratch& scratch) {
-      if (failed.load(std::memory_order_relaxed)) return;
-      const int32_t band = first + item;
-      try {
-        const int32_t y0 = band * band_rows;
-        const int32_t y1 = std::min(height, y0 + band_rows);
-        ColourTable candidates;
-        if (skip_known && CandidateColours(picture, y0, y1, &candidates)) {
-          int needed = 0;
-          for (int s = 0; s < ColourTable::kSlots; ++s)
-            needed += candidates.index[s] >= 0 && FindColour(known, candidates.keys[s]) < 0;
-          if (needed > 0) CollectColours(picture, y0, y1, scratch.rows, &found[band], &candidates, &known, needed);
-        } else {
-          CollectColours(picture, y0, y1, scratch.rows, &found[band]);
-        }
-        if (found[band].too_many) failed = true;
-      } catch (const std::bad_alloc&) {
-        failed = true;
-      }
-    });
-  };
+  ForEachItem(bands, WorkersFor(bands, workers), [&](int32_t band, WorkerScratch& scratch) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    try {
+      const int32_t y0 = band * band_rows;
+      CollectColours(picture, y0, std::min(height, y0 + band_rows), scratch.rows, &found[band]);
+      if (found[band].too_many) failed = true;
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
+  if (failed) return false;
   ResetTable(*table);
-  scan_bands(0, first_round, false);
-  if (failed || !MergeColours(found, 0, first_round, table, colours)) return false;
-  if (first_round < bands) {
-    known = *table;
-    scan_bands(first_round, bands, true);
-    if (failed || !MergeColours(found, first_round, bands, table, colours)) return false;
+  for (const BandColours& band : found) {
+    for (uint32_t key : band.keys) {
+      if (FindColour(*table, key) >= 0) continue;
+      if (!AddColour(*table, key)) return false;
+      colours->push_back(key);
+    }
   }
   return true;
 }
@@ -396,14 +289,11 @@ struct Layout {
   int depth;                 // bits per palette index; 8 per channel for RGBA
   size_t row_bytes;          // one filtered row: the filter byte and the packed pixels
   const ColourTable* table;  // palette only
-  int colours = 0;           // palette only: its size
-  RowSource rows;            // what the filter reads: the pixels, or their palette indices
-  bool indices = false;
 };
 
 // One palette row: Up (all zeros) when it repeats the row above (prior; null for the first row),
 // else the packed indices. False when a pixel's colour is not in the palette, which only a drawn
-// picture that told too few colours can bring about.
+// picture whose rows changed between the colour scan and the filter can bring about.
 bool FilterPaletteRow(const Layout& layout, const uint8_t* row, const uint8_t* prior, uint8_t* out) {
   if (prior && std::memcmp(row, prior, layout.picture->pitch) == 0) {
     out[0] = kFilterUp;
@@ -451,41 +341,6 @@ bool FilterPaletteRow(const Layout& layout, const uint8_t* row, const uint8_t* p
   }
   if (filled > 0) *dst = static_cast<uint8_t>(acc << (depth * (per_byte - filled)));
   return !missing;
-}
-
-// One palette row from its indices (one byte a pixel): Up when it repeats the row above, else the
-// packed indices. False when an index is past the palette, which only a drawn picture whose
-// palette lacks a colour can bring about.
-bool FilterIndexRow(const Layout& layout, const uint8_t* row, const uint8_t* prior, uint8_t* out) {
-  const auto width = static_cast<size_t>(layout.picture->width);
-  if (prior && std::memcmp(row, prior, width) == 0) {
-    out[0] = kFilterUp;
-    std::memset(out + 1, 0, layout.row_bytes - 1);
-    return true;
-  }
-  uint8_t largest = 0;
-  for (size_t x = 0; x < width; ++x) largest = std::max(largest, row[x]);
-  if (largest >= layout.colours) return false;
-  out[0] = kFilterNone;
-  uint8_t* dst = out + 1;
-  if (layout.depth == 8) {
-    std::memcpy(dst, row, width);
-    return true;
-  }
-  const int depth = layout.depth;
-  const int per_byte = 8 / depth;
-  unsigned acc = 0;
-  int filled = 0;
-  for (size_t x = 0; x < width; ++x) {
-    acc = (acc << depth) | row[x];
-    if (++filled == per_byte) {
-      *dst++ = static_cast<uint8_t>(acc);
-      acc = 0;
-      filled = 0;
-    }
-  }
-  if (filled > 0) *dst = static_cast<uint8_t>(acc << (depth * (per_byte - filled)));
-  return true;
 }
 
 inline uint8_t Paeth(int a, int b, int c) {
@@ -615,15 +470,13 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
   const int32_t first = y0 - static_cast<int32_t>(context_rows);
   filtered.resize(static_cast<size_t>(y1 - first) * layout.row_bytes);
   if (!layout.palette) scratch.rgba_filter.resize(layout.row_bytes);
-  RowReader reader(layout.rows, scratch.rows, true);
+  RowReader reader(*layout.picture, scratch.rows, true);
   for (int32_t y = first; y < y1; ++y) {
     uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
     const uint8_t* row = reader.Row(y);
     const uint8_t* prior = reader.Above(y);
     if (layout.palette) {
-      const bool known =
-          layout.indices ? FilterIndexRow(layout, row, prior, out) : FilterPaletteRow(layout, row, prior, out);
-      if (!known) {
+      if (!FilterPaletteRow(layout, row, prior, out)) {
         band->colour_missing = true;
         return;
       }
@@ -671,16 +524,7 @@ std::vector<uint8_t> Encode(const Picture& picture, const PngWriteOptions& optio
     std::vector<uint32_t> colours;
     const bool palette = options.colour == PngColour::Auto && BuildPalette(picture, options.threads, &table, &colours);
     const int n = static_cast<int>(colours.size());
-    Layout layout{&picture, palette, 8, 0, &table, n, PixelRows(picture), false};
-    // A drawn picture may draw its rows as palette indices (one byte a pixel) straight away.
-    PngRows::IndexDrawer index_drawer;
-    if (palette && picture.drawn && picture.drawn->indexed && n <= kMaxIndexedColours) {
-      index_drawer = picture.drawn->indexed(colours);
-      if (index_drawer) {
-        layout.rows = RowSource{nullptr, &index_drawer, static_cast<size_t>(width), width, height};
-        layout.indices = true;
-      }
-    }
+    Layout layout{&picture, palette, 8, 0, &table};
     if (palette) {
       layout.depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
       layout.row_bytes = 1 + (static_cast<size_t>(width) * layout.depth + 7) / 8;
@@ -708,7 +552,7 @@ std::vector<uint8_t> Encode(const Picture& picture, const PngWriteOptions& optio
     uint32_t adler = 1;
     for (const Band& band : bands) {
       if (band.colour_missing) {
-        SetMessage(error, "PNG encoding failed: the picture holds a colour that its rows did not tell");
+        SetMessage(error, "PNG encoding failed: the rows drawn were not the same each time");
         return {};
       }
       if (!band.ok) {

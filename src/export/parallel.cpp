@@ -1,9 +1,9 @@
-// Bulk pixel work over a few threads. The threads are kept between jobs (one render starts several:
-// the clear, the colour scan, the deflate bands, and starting 15 threads costs most of a
-// millisecond): they wait for a job, take its tasks from a shared counter, and wait again. The
-// caller works on its own job too, so a job never waits for a free thread, and jobs from several
-// callers at once (a batch of renders) share the threads.
-#include "platform/parallel.h"
+// Bulk pixel work over a few threads. The threads are kept between jobs (one render starts two,
+// the colour scan and the deflate bands, and starting 15 threads costs most of a millisecond):
+// they wait for a job, take its tasks from a shared counter, and wait again. The caller works on
+// its own job too, so a job never waits for a free thread, and jobs from several callers at once
+// (a batch of renders) share the threads.
+#include "export/parallel.h"
 
 #include <algorithm>
 #include <atomic>

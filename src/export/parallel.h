@@ -1,5 +1,5 @@
-// Splitting bulk pixel work (PNG encoding, canvas drawing) over the machine's cores: numbered
-// tasks handed out to a few worker threads, the calling thread being one of them. The threads are
+// Splitting the PNG writer's bulk work (its colour scan and deflate bands) over the machine's
+// cores: numbered tasks handed out to a few worker threads, the calling thread being one of them. The threads are
 // started on first use and kept (module state in parallel.cpp) until StopWorkers or the end of the
 // process.
 #pragma once
