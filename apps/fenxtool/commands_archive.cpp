@@ -96,8 +96,8 @@ void RunArchiveImage(const ArchiveImageOptions& o) {
   if (!o.cga && o.strideOption->count() == 0) {
     throw ToolError("archive-image", "--stride is required without --cga", kExitUsage);
   }
-  const int32_t base = CheckSize(name, "--base", o.base);
-  const int32_t stride = o.cga ? 0 : CheckSize(name, "--stride", o.stride);
+  const auto base = static_cast<int32_t>(o.base);  // in range: the command line checked it
+  const auto stride = static_cast<int32_t>(o.cga ? 0 : o.stride);
   StreamPtr stream = OpenInput(o.input);
   const std::shared_ptr<TPicsStructure> pics = ReadArchive(stream, name);
   const auto count = static_cast<int64_t>(pics->Images.size());
@@ -128,10 +128,10 @@ void AddArchiveCommands(CLI::App& program, CommandRegistry& registry) {
                              [image] { RunArchiveImage(*image); });
   i->add_option("FILE", image->input, "picture archive, or - for standard input")->required();
   AddNumberOption(i, "--entry", image->entry, "image entry, counting from 0")->required();
-  AddNumberOption(i, "--base", image->base, "base position of the image data")->required();
-  image->strideOption = AddNumberOption(i, "--stride", image->stride, "distance between planes (EGA)");
+  AddNumberOption(i, "--base", image->base, "base position of the image data", kSizeRange)->required();
+  image->strideOption = AddNumberOption(i, "--stride", image->stride, "distance between planes (EGA)", kSizeRange);
   i->add_flag("--cga", image->cga, "the image is CGA (2 bits per pixel) rather than EGA planes");
-  i->add_option("-o,--output", image->output, "PNG to write, or - for standard output")->required();
+  AddOutputOption(i, image->output, "PNG to write, or - for standard output");
 }
 
 }  // namespace fenx::tool

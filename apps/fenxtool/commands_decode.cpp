@@ -57,18 +57,17 @@ void UsePalette(const DecodeOptions& o) {
   SetPalette(*ParsePalette(o.palette));  // checked while parsing the command line
 }
 
-uint8_t Flags(const std::string& name, const DecodeOptions& o) {
-  return static_cast<uint8_t>(CheckRange(name, "--flags", o.flags, 0, 255));
-}
+// The options' values are in their ranges: the command line checked them.
+uint8_t Flags(const DecodeOptions& o) { return static_cast<uint8_t>(o.flags); }
 
 const char* const kBeyondTheEnd = "a position lies beyond the end of the data";
 
 void RunPlanarTiles(const DecodeOptions& o) {
   const std::string name = InputName(o.input);
-  const uint8_t flags = Flags(name, o);
-  const int32_t width = CheckSize(name, "--width", o.width);
-  const int32_t rows = CheckSize(name, "--rows", o.rows);
-  const int32_t position = CheckPosition(name, "--position", o.position);
+  const uint8_t flags = Flags(o);
+  const int32_t width = static_cast<int32_t>(o.width);
+  const int32_t rows = static_cast<int32_t>(o.rows);
+  const int32_t position = static_cast<int32_t>(o.position);
   CheckPictureSize(name, int64_t{8} * width, rows);
   StreamPtr stream = OpenInput(o.input);
   UsePalette(o);
@@ -77,10 +76,10 @@ void RunPlanarTiles(const DecodeOptions& o) {
 
 void RunPlanarBlocks(const DecodeOptions& o, bool gapless) {
   const std::string name = InputName(o.input);
-  const uint8_t flags = Flags(name, o);
-  const int32_t width = CheckSize(name, "--width", o.width);
-  const int32_t rows = CheckSize(name, "--rows", o.rows);
-  const int32_t start = CheckPosition(name, "--start", o.start);
+  const uint8_t flags = Flags(o);
+  const int32_t width = static_cast<int32_t>(o.width);
+  const int32_t rows = static_cast<int32_t>(o.rows);
+  const int32_t start = static_cast<int32_t>(o.start);
   CheckPictureSize(name, int64_t{8} * width, rows);
   StreamPtr stream = OpenInput(o.input);
   UsePalette(o);
@@ -88,7 +87,7 @@ void RunPlanarBlocks(const DecodeOptions& o, bool gapless) {
   if (gapless) {
     picture = DecodePlanarPicture(stream, flags, width, rows, start);
   } else {
-    const int32_t planeSize = CheckPosition(name, "--plane-size", o.planeSize);
+    const int32_t planeSize = static_cast<int32_t>(o.planeSize);
     picture = DecodePlanarBlocks(stream, flags, width, rows, start, planeSize);
   }
   WritePicture(picture, name, "a block lies beyond the end of the data, or past 32-bit positions", o.output);
@@ -96,8 +95,8 @@ void RunPlanarBlocks(const DecodeOptions& o, bool gapless) {
 
 void RunPlanarScreen(const DecodeOptions& o) {
   const std::string name = InputName(o.input);
-  const int32_t width = CheckSize(name, "--width", o.width);
-  const int32_t rows = CheckSize(name, "--rows", o.rows);
+  const int32_t width = static_cast<int32_t>(o.width);
+  const int32_t rows = static_cast<int32_t>(o.rows);
   CheckPictureSize(name, int64_t{8} * width, rows);
   StreamPtr stream = OpenInput(o.input);
   UsePalette(o);
@@ -107,10 +106,10 @@ void RunPlanarScreen(const DecodeOptions& o) {
 
 void RunCgaPicture(const DecodeOptions& o) {
   const std::string name = InputName(o.input);
-  const uint8_t flags = Flags(name, o);
-  const int32_t width = CheckSize(name, "--width", o.width);
-  const int32_t rows = CheckSize(name, "--rows", o.rows);
-  const int32_t position = CheckPosition(name, "--position", o.position);
+  const uint8_t flags = Flags(o);
+  const int32_t width = static_cast<int32_t>(o.width);
+  const int32_t rows = static_cast<int32_t>(o.rows);
+  const int32_t position = static_cast<int32_t>(o.position);
   CheckPictureSize(name, int64_t{4} * width, rows);
   StreamPtr stream = OpenInput(o.input);
   WritePicture(DecodeCgaPicture(stream, flags, width, rows, position), name, kBeyondTheEnd, o.output);
@@ -118,8 +117,8 @@ void RunCgaPicture(const DecodeOptions& o) {
 
 void RunCgaScreen(const DecodeOptions& o) {
   const std::string name = InputName(o.input);
-  const int32_t width = CheckSize(name, "--width", o.width);
-  const int32_t rows = CheckSize(name, "--rows", o.rows);
+  const int32_t width = static_cast<int32_t>(o.width);
+  const int32_t rows = static_cast<int32_t>(o.rows);
   CheckPictureSize(name, int64_t{4} * width, rows);
   StreamPtr stream = OpenInput(o.input);
   WritePicture(DecodeCgaScreen(stream, width, rows), name, "the screen cannot be read", o.output);
@@ -151,7 +150,7 @@ Kind AddKind(CLI::App& decode, CommandRegistry& registry, const std::string& nam
   auto options = std::make_shared<DecodeOptions>();
   CLI::App* command = registry.Add(decode, name, description, [options, run] { run(*options); });
   command->add_option("FILE", options->input, "file to decode, or - for standard input")->required();
-  command->add_option("-o,--output", options->output, "PNG to write, or - for standard output")->required();
+  AddOutputOption(command, options->output, "PNG to write, or - for standard output");
   if (ega) {
     command->add_option("--palette", options->palette,
                         "ARGB,ARGB,... up to 16 colours of 8 hex digits (0x optional) replacing the "
@@ -167,8 +166,8 @@ Kind AddKind(CLI::App& decode, CommandRegistry& registry, const std::string& nam
 }
 
 void AddSizes(CLI::App* command, DecodeOptions& o, bool required, const std::string& widthUnit) {
-  CLI::Option* width = AddNumberOption(command, "--width", o.width, widthUnit);
-  CLI::Option* rows = AddNumberOption(command, "--rows", o.rows, "pixel rows");
+  CLI::Option* width = AddNumberOption(command, "--width", o.width, widthUnit, kSizeRange);
+  CLI::Option* rows = AddNumberOption(command, "--rows", o.rows, "pixel rows", kSizeRange);
   if (required) {
     width->required();
     rows->required();
@@ -179,7 +178,7 @@ void AddSizes(CLI::App* command, DecodeOptions& o, bool required, const std::str
 }
 
 void AddFlags(CLI::App* command, DecodeOptions& o) {
-  AddNumberOption(command, "--flags", o.flags, "1 mask present, 2 mask inverted, 4 force opaque")
+  AddNumberOption(command, "--flags", o.flags, "1 mask present, 2 mask inverted, 4 force opaque", kByteRange)
       ->capture_default_str();
 }
 
@@ -195,7 +194,8 @@ void AddDecodeCommands(CLI::App& program, CommandRegistry& registry) {
                        true, RunPlanarTiles);
   AddSizes(tiles.command, tiles.options, true, "8-pixel groups per row");
   AddFlags(tiles.command, tiles.options);
-  AddNumberOption(tiles.command, "--position", tiles.options.position, "where the data starts (-1: none, from the start)")
+  AddNumberOption(tiles.command, "--position", tiles.options.position, "where the data starts (-1: none, from the start)",
+                  kPositionRange)
       ->capture_default_str();
 
   Kind blocks = AddKind(*decode, registry, "planar-blocks",
@@ -203,10 +203,11 @@ void AddDecodeCommands(CLI::App& program, CommandRegistry& registry) {
                         [](const DecodeOptions& o) { RunPlanarBlocks(o, false); });
   AddSizes(blocks.command, blocks.options, true, "bytes per plane row (pixels / 8)");
   AddFlags(blocks.command, blocks.options);
-  AddNumberOption(blocks.command, "--start", blocks.options.start, "position of the first block (-1: the beginning)")
+  AddNumberOption(blocks.command, "--start", blocks.options.start, "position of the first block (-1: the beginning)",
+                  kPositionRange)
       ->capture_default_str();
   AddNumberOption(blocks.command, "--plane-size", blocks.options.planeSize,
-                  "distance between blocks (-1: the file's size / 5 with a mask, / 4 without)")
+                  "distance between blocks (-1: the file's size / 5 with a mask, / 4 without)", kPositionRange)
       ->capture_default_str();
 
   Kind picture = AddKind(*decode, registry, "planar-picture",
@@ -215,7 +216,7 @@ void AddDecodeCommands(CLI::App& program, CommandRegistry& registry) {
   AddSizes(picture.command, picture.options, true, "bytes per plane row (pixels / 8)");
   AddFlags(picture.command, picture.options);
   AddNumberOption(picture.command, "--start", picture.options.start,
-                  "position of the first block (-1: the beginning)")
+                  "position of the first block (-1: the beginning)", kPositionRange)
       ->capture_default_str();
 
   Kind screen = AddKind(*decode, registry, "planar-screen",
@@ -229,7 +230,8 @@ void AddDecodeCommands(CLI::App& program, CommandRegistry& registry) {
                      "A CGA picture: an optional mask block (--flags 1), then 2-bit pixels.", false, RunCgaPicture);
   AddSizes(cga.command, cga.options, true, "bytes per row (pixels / 4)");
   AddFlags(cga.command, cga.options);
-  AddNumberOption(cga.command, "--position", cga.options.position, "where the data starts (-1: none, from the start)")
+  AddNumberOption(cga.command, "--position", cga.options.position, "where the data starts (-1: none, from the start)",
+                  kPositionRange)
       ->capture_default_str();
 
   Kind cgaScreen = AddKind(*decode, registry, "cga-screen",

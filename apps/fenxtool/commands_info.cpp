@@ -49,7 +49,13 @@ std::string FramesText(const TileFileHeader& file) {
     return "no frames: its " + Plural(file.count, "tile", "tiles") + " of " + std::to_string(file.width * 8) + " by " +
            std::to_string(file.height) + " pixels do not make as many whole 16 by 16 cells";
   }
-  return Plural(frames, "frame", "frames");
+  std::string text = Plural(frames, "frame", "frames");
+  const int64_t needed = PlanarTileFileSize(file.count, file.width, file.height);
+  if (file.file_size < needed) {
+    text += "; " + std::to_string(file.file_size) + " of " + std::to_string(needed) +
+            " bytes present, the rest drawn as zeros";
+  }
+  return text;
 }
 
 std::string LackingText(const LackingFrame& lacking, const LevelReport& report) {
@@ -138,6 +144,9 @@ nlohmann::ordered_json ReportJson(const std::string& level_name, const LevelRepo
       entry["width"] = file.width;
       entry["height"] = file.height;
       entry["frames"] = TileSetFramesOf(file.count, file.width, file.height);
+      // Fewer bytes than the header asks for: the missing data is drawn as zeros.
+      entry["bytes"] = file.file_size;
+      entry["bytes_expected"] = PlanarTileFileSize(file.count, file.width, file.height);
     } else {
       entry["frames"] = nullptr;  // unknown
     }
@@ -183,7 +192,9 @@ nlohmann::ordered_json ReportJson(const std::string& level_name, const LevelRepo
 void RunInfo(const InfoOptions& o) {
   if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   const LevelGrid words = ReadLevelInput(o.level);
-  const LevelReport report = MakeLevelReport(words, ReadTileFileHeaders(o.level));
+  const std::array<TileFileHeader, TileSetCount> headers = ReadTileFileHeaders(o.level);
+  WarnShortTileFiles(o.level, headers);
+  const LevelReport report = MakeLevelReport(words, headers);
   const std::string name = PathFileName(o.level);
   OutputFile out(kStdio);
   out.Write(o.json ? ReportJson(name, report).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" : ReportText(name, report));

@@ -33,11 +33,17 @@ void RunLayers(const std::string& path) {
   out.Commit();
 }
 
-void RunLetters(const std::string& path) {
-  const LetterCheck check = CheckLevelLetters(ReadLevelInput(path));
+struct LettersOptions {
+  std::string level;
+  bool check = false;
+};
+
+void RunLetters(const LettersOptions& o) {
+  const LetterCheck check = CheckLevelLetters(ReadLevelInput(o.level));
   OutputFile out(kStdio);
   out.Write(std::string(check.message) + "\n");
   out.Commit();
+  if (o.check && check.bits != AllLetterBits) SetCommandStatus(kExitCheckFailed);
 }
 
 }  // namespace
@@ -51,13 +57,15 @@ void AddLevelCommands(CLI::App& program, CommandRegistry& registry) {
       [level] { RunLayers(*level); });
   layers->add_option("LEVEL", *level, "level file (exactly 23040 bytes), or - for standard input")->required();
 
-  auto lettersLevel = std::make_shared<std::string>();
+  auto lettersOptions = std::make_shared<LettersOptions>();
   CLI::App* letters = registry.Add(program, "letters",
                                    "Print the letter check's message: whether the level holds the "
                                    "letters F, E, N and X.",
-                                   [lettersLevel] { RunLetters(*lettersLevel); });
-  letters->add_option("LEVEL", *lettersLevel, "level file (exactly 23040 bytes), or - for standard input")
+                                   [lettersOptions] { RunLetters(*lettersOptions); });
+  letters->add_option("LEVEL", lettersOptions->level, "level file (exactly 23040 bytes), or - for standard input")
       ->required();
+  letters->add_flag("--check", lettersOptions->check,
+                    "exit status 0 when the level holds all four letters, 3 when it does not");
 }
 
 }  // namespace fenx::tool

@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -74,15 +75,25 @@ struct RenderSettings {
   int encode_threads = 0;
 };
 
-// "COL,ROW", each a number as fenxtool takes them; values beyond the map are clamped later, as the
-// viewer clamps its scroll position.
-ScrollPosition ParseView(const std::string& text) {
+// "COL,ROW", each a number as fenxtool takes them and a cell of the map; a position past the
+// zoom's scroll limits is clamped later, as the viewer clamps its scroll position. Nothing, and
+// the problem, for any other text (the command line's check of --view).
+std::optional<ScrollPosition> ParseView(const std::string& text, std::string& problem) {
   const size_t comma = text.find(',');
   const std::optional<int64_t> column = ParseNumber(text.substr(0, comma));
   const std::optional<int64_t> row = comma == std::string::npos ? std::nullopt : ParseNumber(text.substr(comma + 1));
-  if (!column || !row) throw ToolError("--view", "\"" + text + "\" is not COL,ROW", kExitUsage);
-  return {static_cast<int32_t>(CheckRange("--view", "COL", *column, INT32_MIN, INT32_MAX)),
-          static_cast<int32_t>(CheckRange("--view", "ROW", *row, INT32_MIN, INT32_MAX))};
+  if (!column || !row) {
+    problem = "\"" + text + "\" is not COL,ROW";
+    return std::nullopt;
+  }
+  for (const auto& [name, value, count] : {std::tuple{"COL", *column, LevelColumns}, std::tuple{"ROW", *row, LevelRows}}) {
+    const std::string outside = OutOfRange(value, {0, count - 1});
+    if (!outside.empty()) {
+      problem = std::string(name) + " " + outside;
+      return std::nullopt;
+    }
+  }
+  return ScrollPosition{static_cast<int32_t>(*column), static_cast<int32_t>(*row)};
 }
 
 // Where the sheet is looked for: the one named, or objects.png beside the program.
@@ -92,9 +103,7 @@ std::string SheetPath(const std::string& requested) {
 
 // What LoadSheet makes of the sheet loaded from path (null when it did not load).
 ImagePtr CheckedSheet(ImagePtr sheet, const std::string& requested, const std::string& path) {
-  if (!sheet && !requested.empty()) {
-    throw ToolError(path, "is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)");
-  }
+  if (!sheet && !requested.empty()) throw ObjectSheetError(path);
   if (!sheet) Warn(path, "no object sheet there; objects are written as numbers, as the viewer does");
   return sheet;
 }
@@ -410,6 +419,9 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
     SetAutoImageFlags(0);
     sheet = LoadSheet(o.objects);
     MakeDirectory(o.output);
+    std::vector<std::string> paths;
+    for (const BatchLevel& level : levels) paths.push_back(level.level);
+    WarnShortTileFiles(paths);
   }
 
   settings.encode_threads = 1;
@@ -456,10 +468,10 @@ void RunRender(const RenderOptions& o) {
     throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   }
   RenderSettings settings;
-  settings.zoom = static_cast<uint8_t>(CheckRange(batch ? "" : InputName(first), "--zoom", o.zoom, 1, 4));
-  if (!o.view.empty()) settings.scroll = ParseView(o.view);
+  settings.zoom = static_cast<uint8_t>(o.zoom);  // 1 to 4: the command line checked it
+  std::string unused;
+  if (!o.view.empty()) settings.scroll = ParseView(o.view, unused);  // the command line checked it
   settings.numbers = o.numbers;
-  CheckRange(batch ? "" : InputName(first), "--jobs", o.jobs, 0, kMaxJobs);
   if (batch) {
     RunBatch(o, settings);
     return;
@@ -467,6 +479,7 @@ void RunRender(const RenderOptions& o) {
   SheetDecoder sheet(o.objects);
   const std::vector<uint8_t> png = RenderLevelPng(first, settings, OutputName(o.output), [&] { return sheet.Take(); });
   WriteOutput(o.output, png);
+  WarnShortTileFiles(first);
 }
 
 }  // namespace
@@ -486,19 +499,27 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
                    "level file (exactly 23040 bytes), its tile files beside it; or a folder: its files "
                    "named *.FT1, *.FT2, *.FT3 in any case, except the tile files")
       ->required();
-  render->add_option("-o,--output", options->output,
-                     "PNG to write, or - for standard output; in batch work the folder to write into "
-                     "(made when missing)")
-      ->required();
-  AddNumberOption(render, "--zoom", options->zoom, "zoom factor 1 to 4, as F5 to F8")->capture_default_str();
+  AddOutputOption(render, options->output,
+                  "PNG to write, or - for standard output; in batch work the folder to write into "
+                  "(made when missing)");
+  AddNumberOption(render, "--zoom", options->zoom, "zoom factor 1 to 4, as F5 to F8", NumberRange{1, 4})
+      ->capture_default_str();
   render->add_option("--view", options->view,
-                     "COL,ROW: the cell at the window's top-left corner (clamped as the viewer clamps)");
+                     "COL,ROW: the cell at the window's top-left corner, COL 0 to 127 and ROW 0 to 89 "
+                     "(clamped to the zoom's scroll limits as the viewer clamps)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            std::string problem;
+            ParseView(text, problem);
+            return problem;
+          },
+          "", "COL,ROW"))
+      ->type_name("COL,ROW");
   render->add_flag("--numbers", options->numbers, "write objects as numbers, as TAB does");
   render->add_option("--objects", options->objects,
                      "object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers");
-  AddNumberOption(render, "--jobs", options->jobs,
-                  "levels drawn at once in batch work (default 0: one per core)")
-      ->capture_default_str();
+  AddNumberOption(render, "--jobs", options->jobs, "levels drawn at once in batch work (default: one per core)",
+                  NumberRange{1, kMaxJobs});
 }
 
 }  // namespace fenx::tool

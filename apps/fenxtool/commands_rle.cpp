@@ -55,8 +55,7 @@ enum class DecodeFormat { Rle, Rleb, Rlew };
 
 void RunDecode(const RleOptions& o, DecodeFormat format) {
   const std::string name = InputName(o.input);
-  const int64_t maxFlag = format == DecodeFormat::Rleb ? 0xFF : 0xFFFF;
-  const int64_t flag = format == DecodeFormat::Rle ? 0 : CheckRange(name, "--flag", o.flag, 0, maxFlag);
+  const int64_t flag = format == DecodeFormat::Rle ? 0 : o.flag;  // in range: the command line checked it
   auto data = std::make_shared<TEndWatchStream>(OpenInput(o.input));
   StreamPtr decoded;
   switch (format) {
@@ -79,7 +78,7 @@ void RunDecode(const RleOptions& o, DecodeFormat format) {
 
 void RunExpand(const RleOptions& o) {
   const std::string name = InputName(o.input);
-  const auto flag = static_cast<uint16_t>(CheckRange(name, "--flag", o.flag, 0, 0xFFFF));
+  const auto flag = static_cast<uint16_t>(o.flag);  // in range: the command line checked it
   StreamPtr input = OpenInput(o.input);
   const int32_t total = input->ReadInt();
   input->Seek(0);
@@ -100,7 +99,7 @@ void RunExpand(const RleOptions& o) {
 
 CLI::App* AddInOut(CLI::App* command, RleOptions& o) {
   command->add_option("IN", o.input, "file to read, or - for standard input")->required();
-  command->add_option("OUT", o.output, "file to write, or - for standard output")->required();
+  AddOutputArgument(command, "OUT", o.output, "file to write, or - for standard output");
   return command;
 }
 
@@ -122,7 +121,7 @@ void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
   CLI::App* bytesDecode = AddInOut(registry.Add(*rleb, "decode", "Decompress a file.",
                                                 [bytes] { RunDecode(*bytes, DecodeFormat::Rleb); }),
                                    *bytes);
-  AddNumberOption(bytesDecode, "--flag", bytes->flag, "the flag byte that introduces a run")->required();
+  AddNumberOption(bytesDecode, "--flag", bytes->flag, "the flag byte that introduces a run", kByteRange)->required();
 
   CLI::App* rlew = program.add_subcommand("rlew", "The flag-escaped word format (4-byte size, then 16-bit words).");
   rlew->require_subcommand(1);
@@ -130,14 +129,14 @@ void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
   CLI::App* wordsDecode = AddInOut(registry.Add(*rlew, "decode", "Decompress a file through the word stream.",
                                                 [words] { RunDecode(*words, DecodeFormat::Rlew); }),
                                    *words);
-  AddNumberOption(wordsDecode, "--flag", words->flag, "the flag word that introduces a run")->required();
+  AddNumberOption(wordsDecode, "--flag", words->flag, "the flag word that introduces a run", kWordRange)->required();
   auto expand = std::make_shared<RleOptions>();
   CLI::App* wordsExpand = AddInOut(registry.Add(*rlew, "expand",
                                                 "Expand a file with the word-file expander (a run count of 0 "
                                                 "writes nothing).",
                                                 [expand] { RunExpand(*expand); }),
                                    *expand);
-  AddNumberOption(wordsExpand, "--flag", expand->flag, "the flag word that introduces a run")->required();
+  AddNumberOption(wordsExpand, "--flag", expand->flag, "the flag word that introduces a run", kWordRange)->required();
 }
 
 }  // namespace fenx::tool

@@ -23,6 +23,9 @@ struct TmxOptions {
 
 void RunTmx(const TmxOptions& o) {
   if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
+  if (o.directory == kStdio) {
+    throw ToolError("stdout", "cannot take a map: a map is a folder of files, and -o names that folder", kExitUsage);
+  }
   const LevelGrid words = ReadLevelInput(o.level);
   // The viewer's image flags: pixels as loaded, no mask colour.
   SetAutoImageFlags(0);
@@ -41,14 +44,13 @@ void RunTmx(const TmxOptions& o) {
   if (sheet_path.empty()) sheet_path = JoinPath(ExecutableDirectory(), ObjectSheetFile);
   if (sheet_path != kNoSheet) {
     sheet = LoadObjectSheetImage(sheet_path);
-    if (!sheet && !o.objects.empty()) {
-      throw ToolError(sheet_path, "is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)");
-    }
+    if (!sheet && !o.objects.empty()) throw ObjectSheetError(sheet_path);
     // Without a usable sheet beside the program the viewer writes numbers, which a tile map cannot
     // show: the object cells stay empty in the tile layers and keep their codes in "object-codes".
     if (!sheet) Warn(sheet_path, "no object sheet there; the object cells are left empty");
   }
 
+  WarnShortTileFiles(o.level);
   const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path));
   if (!out.error.empty()) throw ToolError(o.level, out.error);
   MakeDirectory(o.directory);
@@ -65,7 +67,7 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
                                "made underscores) and a PNG tileset image per tile file and for the object sheet.",
                                [options] { RunTmx(*options); });
   tmx->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")->required();
-  tmx->add_option("-o,--output", options->directory, "folder to write into (made when missing)")->required();
+  AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)");
   tmx->add_option("--objects", options->objects,
                   "object sheet PNG (default: objects.png beside fenxtool); none: no object tileset");
 }

@@ -1,11 +1,17 @@
 // Reading a level file given on fenxtool's command line: exactly LevelFileSize bytes, or an error
-// that names the file.
+// that names the file; and the warnings about the tile files beside it.
 #pragma once
 
+#include <array>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "planar/planar_tiles.h"
+#include "platform/path.h"
 #include "tool.h"
 #include "viewer/level.h"
+#include "viewer/level_report.h"
 
 namespace fenx::tool {
 
@@ -20,6 +26,28 @@ inline LevelGrid ReadLevelInput(const std::string& path) {
   LevelGrid words{};
   if (!ReadLevelWords(*stream, words)) throw ToolError(name, "cannot be read to its end");
   return words;
+}
+
+// Warns about each tile file beside the level that is shorter than its header asks for: the
+// viewer draws its missing data as zeros (black), without a word.
+inline void WarnShortTileFiles(const std::string& level_path,
+                               const std::array<TileFileHeader, TileSetCount>& headers) {
+  for (const TileFileHeader& file : headers) {
+    if (!file.present) continue;
+    WarnShortTileFile(JoinPath(PathDirectory(level_path), file.file_name), file.file_size,
+                      PlanarTileFileSize(file.count, file.width, file.height));
+  }
+}
+inline void WarnShortTileFiles(const std::string& level_path) {
+  WarnShortTileFiles(level_path, ReadTileFileHeaders(level_path));
+}
+// The same for many levels, each tile file once (levels of one folder share them).
+inline void WarnShortTileFiles(const std::vector<std::string>& level_paths) {
+  std::set<std::string> seen;
+  for (const std::string& level : level_paths) {
+    if (level == kStdio) continue;
+    if (seen.insert(JoinPath(PathDirectory(level), "." + PathExtension(level))).second) WarnShortTileFiles(level);
+  }
 }
 
 }  // namespace fenx::tool

@@ -2,18 +2,82 @@
 // the command line and runs the chosen command; the commands live in the commands_*.cpp files.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "fenx/version.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "tool.h"
 
 namespace fenx::tool {
 namespace {
+
+// The commands that may follow a command group (or the program), by name.
+std::vector<std::string> CommandNames(const CLI::App& group) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub : group.get_subcommands({})) names.push_back(sub->get_name());
+  return names;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// The edit distance (insertions, deletions, substitutions) between two names.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The line for a word where a command was expected that names none: the nearest command when one
+// is near enough to be a slip (a third of its letters, at least one), else the list of them.
+std::string UnknownCommand(const CLI::App& group, const std::string& word) {
+  const std::vector<std::string> names = CommandNames(group);
+  std::string nearest;
+  size_t best = 0;
+  for (const std::string& name : names) {
+    const size_t distance = EditDistance(word, name);
+    if (nearest.empty() || distance < best) {
+      nearest = name;
+      best = distance;
+    }
+  }
+  std::string text = "unknown command '" + word + "'";
+  if (!nearest.empty() && best <= std::max<size_t>(1, nearest.size() / 3)) return text + "; did you mean '" + nearest + "'?";
+  return text + "; the commands are " + JoinNames(names);
+}
+
+// Looks through the words before the first option for the commands they name, down the groups
+// ("decode planar-tiles"); the first word that names none where a command is expected is reported
+// before CLI11 sees the line (it would only say that a command is required).
+std::string FindUnknownCommand(const CLI::App& program, const std::vector<std::string>& words) {
+  const CLI::App* group = &program;
+  for (const std::string& word : words) {
+    if (word.empty() || word[0] == '-') return "";
+    const std::vector<std::string> names = CommandNames(*group);
+    if (names.empty()) return "";  // a command: the rest are its arguments
+    if (std::find(names.begin(), names.end(), word) == names.end()) return UnknownCommand(*group, word);
+    group = group->get_subcommand(word);
+  }
+  return "";
+}
 
 // One line for a usage error. A missing command names the ones that may follow.
 std::string UsageMessage(const CLI::App& program, const CLI::ParseError& error) {
@@ -32,37 +96,52 @@ std::string UsageMessage(const CLI::App& program, const CLI::ParseError& error) 
   }
   std::string problem = error.what();
   if (chosen->get_require_subcommand_min() > 0 && chosen->get_subcommands().empty()) {
-    problem = "a command is required:";
-    const char* separator = " ";
-    for (const CLI::App* sub : chosen->get_subcommands({})) {
-      problem += separator + sub->get_name();
-      separator = ", ";
-    }
+    problem = "a command is required: " + JoinNames(CommandNames(*chosen));
   }
   return "fenxtool: " + problem + " (see " + path + " --help)";
 }
 
 int Run(int argc, char** argv) {
   CLI::App program("fenxtool: tools for the FENX TOLMAR level, tile, picture and run-length files.\n"
-                   "Numbers are decimal or 0x hex; - stands for standard input or output.",
+                   "Numbers are decimal or 0x hex; - stands for standard input or output.\n"
+                   "Exit status: 0 success, 1 bad input or a file that cannot be read or written, 2 a\n"
+                   "usage error, 3 a check that answers no (letters --check).",
                    "fenxtool");
   program.require_subcommand(1);
   // Options are --name and -n on every system: on Windows CLI11 would also take "/name", and
   // then read a path such as /levels/A.FT1 as an option.
   program.allow_windows_style_options(false);
+  program.set_version_flag("--version", std::string("fenxtool ") + FENX_VERSION, "print fenxtool's version and exit");
   CommandRegistry registry;
   for (AddCommandsFunction add : kCommandGroups) add(program, registry);
+  // "fenxtool help COMMAND" is "fenxtool COMMAND --help", and "fenxtool help" is "fenxtool --help":
+  // the words are rewritten below, so the command is there for the list of commands and never runs.
+  registry.Add(program, "help", "Describe a command: fenxtool help COMMAND is fenxtool COMMAND --help.", [] {})
+      ->allow_extras();
 
   if (argc <= 1) {
     std::cerr << program.help();
     return kExitUsage;
   }
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (words[0] == "help") {
+    words.erase(words.begin());
+    words.push_back("--help");
+  }
+  if (const std::string unknown = FindUnknownCommand(program, words); !unknown.empty()) {
+    std::cerr << "fenxtool: " << unknown << " (see fenxtool --help)\n";
+    return kExitUsage;
+  }
   try {
-    program.parse(argc, argv);
+    // CLI11 takes the words last to first.
+    std::reverse(words.begin(), words.end());
+    program.parse(words);
   } catch (const CLI::CallForHelp& help) {
     return program.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return program.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return program.exit(version);
   } catch (const CLI::ParseError& error) {
     std::cerr << UsageMessage(program, error) << '\n';
     return kExitUsage;
@@ -75,7 +154,7 @@ int Run(int argc, char** argv) {
   }
   try {
     command();
-    return kExitOk;
+    return CommandStatus();
   } catch (const ToolError& error) {
     std::cerr << "fenxtool: " << error.what() << '\n';
     return error.exit_code;

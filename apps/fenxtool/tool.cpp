@@ -1,4 +1,5 @@
-// The shared layer of fenxtool: command registry, inputs, atomic outputs, numbers, PNG output.
+// The shared layer of fenxtool: command registry, inputs, outputs (-o, atomic writes), numbers and
+// their ranges, PNG output.
 #include "tool.h"
 
 #include <cerrno>
@@ -34,6 +35,13 @@ std::function<void()> CommandRegistry::Chosen() const {
   }
   return nullptr;
 }
+
+namespace {
+int command_status = kExitOk;
+}  // namespace
+
+void SetCommandStatus(int status) { command_status = status; }
+int CommandStatus() { return command_status; }
 
 // --- inputs ------------------------------------------------------------------------------------
 
@@ -245,6 +253,23 @@ void OutputFile::Commit() {
   committed_ = true;
 }
 
+CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description) {
+  return command->add_option("-o,--output", output, description)->required();
+}
+
+void AddOutputArgument(CLI::App* command, const std::string& positional, std::string& output,
+                       const std::string& description) {
+  CLI::Option* argument = command->add_option(positional, output, description + " (or give it with -o)");
+  CLI::Option* option = command->add_option("-o,--output", output, description);
+  argument->excludes(option);  // "OUT excludes --output"
+  // After the whole command line, whichever of the two came.
+  command->final_callback([argument, option, positional] {
+    if (argument->count() == 0 && option->count() == 0) {
+      throw CLI::RequiredError(positional + " is required (as an argument or with -o)", CLI::ExitCodes::RequiredError);
+    }
+  });
+}
+
 void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
   OutputFile out(path);
   out.Write(bytes);
@@ -252,7 +277,7 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const std::string& whyNull,
-                  const std::string& outputPath) {
+                  const std::string& outputPath, const std::vector<PngText>& text) {
   if (!pixmap) throw ToolError(inputName, "cannot be decoded: " + whyNull);
   if (pixmap->Width() == 0 || pixmap->Height() == 0) {
     throw ToolError(inputName, "the decoded picture has no pixels (" + std::to_string(pixmap->Width()) + " by " +
@@ -261,7 +286,7 @@ void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const s
   std::string error;
   const std::vector<uint8_t> png = EncodePng(*pixmap, PngColour::Rgba, 6, &error);
   if (png.empty()) throw ToolError(OutputName(outputPath), "cannot be encoded as PNG: " + error);
-  WriteOutput(outputPath, png);
+  WriteOutput(outputPath, text.empty() ? png : WithPngText(png, text));
 }
 
 // --- numbers -----------------------------------------------------------------------------------
@@ -297,16 +322,22 @@ std::optional<int64_t> ParseNumber(const std::string& text) {
   return value == uint64_t{1} << 63 ? INT64_MIN : -static_cast<int64_t>(value);
 }
 
+std::string OutOfRange(int64_t value, NumberRange range) {
+  if (value >= range.min && value <= range.max) return {};
+  return std::to_string(value) + " is out of range (" + std::to_string(range.min) + " to " +
+         std::to_string(range.max) + ")";
+}
+
 CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t& value,
-                             const std::string& description) {
+                             const std::string& description, NumberRange range) {
   // The transform turns the accepted forms into plain decimal before CLI11 converts the value, so
   // that "010" stays ten (no octal) and "0x10" is sixteen.
   CLI::Validator decimalOrHex(
-      [](std::string& text) -> std::string {
+      [range](std::string& text) -> std::string {
         const std::optional<int64_t> number = ParseNumber(text);
         if (!number) return "not a number (decimal or 0x hex): " + text;
         text = std::to_string(*number);
-        return {};
+        return OutOfRange(*number, range);
       },
       "", "NUMBER");
   return command->add_option(name, value, description)->transform(decimalOrHex)->type_name("NUMBER");
@@ -344,6 +375,20 @@ void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t
 
 void Warn(const std::string& inputName, const std::string& text) {
   std::cerr << "fenxtool: " << inputName << ": warning: " << text << '\n';
+}
+
+void Note(const std::string& inputName, const std::string& text) {
+  std::cerr << "fenxtool: " << inputName << ": note: " << text << '\n';
+}
+
+void WarnShortTileFile(const std::string& inputName, int64_t present, int64_t needed) {
+  if (present >= needed) return;
+  Warn(inputName, std::to_string(present) + " of " + std::to_string(needed) + " bytes present; the rest drawn as zeros");
+}
+
+ToolError ObjectSheetError(const std::string& path) {
+  if (GetFileType(path) == FileType::None) return ToolError(path, "not found");
+  return ToolError(path, "is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)");
 }
 
 void MakeDirectory(const std::string& directory) {

@@ -1,6 +1,6 @@
 // What every fenxtool command shares: the command registry, errors with their exit status, reading
-// inputs (a path or - for standard input), writing outputs atomically (or to standard output),
-// numbers in decimal or 0x hex, and PNG output of decoded pictures.
+// inputs (a path or - for standard input), the -o option and writing outputs atomically (or to
+// standard output), numbers in decimal or 0x hex with their ranges, and PNG output of pictures.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/pixmap.h"
+#include "platform/png_text.h"
 #include "platform/stream.h"
 
 namespace fenx::tool {
@@ -22,6 +23,7 @@ namespace fenx::tool {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadInput = 1;  // bad input, or a file that cannot be read or written
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCheckFailed = 3;  // a check that ran and answers no (letters --check)
 
 // A failure of a command, reported as one line "fenxtool: FILE: problem" and the exit status.
 class ToolError : public std::runtime_error {
@@ -43,6 +45,11 @@ class CommandRegistry {
  private:
   std::vector<std::pair<CLI::App*, std::function<void()>>> commands_;
 };
+
+// The exit status of a command that did its work (kExitOk unless the command set another, as a
+// check that answers no does); read by main once the command has returned.
+void SetCommandStatus(int status);
+int CommandStatus();
 
 // --- inputs and outputs --------------------------------------------------------------------------
 
@@ -107,17 +114,28 @@ class OutputFile {
   bool committed_ = false;
 };
 
+// The option -o,--output (required) for the file, or folder, a command writes.
+CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description);
+// The same beside the positional argument that names the output in a command's older form
+// ("encode-tiles IN OUT", "rle decode IN OUT", "demo DIR"): one of the two is required, not both.
+void AddOutputArgument(CLI::App* command, const std::string& positional, std::string& output,
+                       const std::string& description);
+
 // Writes bytes to an output in one go.
 void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The error for an object sheet named on the command line (--objects) that gave no image: "not
+// found" when nothing stands there, else that it is no object sheet.
+ToolError ObjectSheetError(const std::string& path);
 
 // Makes an output folder and its parents when missing; an error when something else stands there.
 void MakeDirectory(const std::string& directory);
 
-// Writes a decoded picture as an 8-bit RGBA PNG. inputName names the input in messages: a null
-// pixmap is reported as bad data there ("cannot be decoded: " + whyNull), a pixmap without pixels
-// as "the decoded picture has no pixels".
+// Writes a decoded picture as an 8-bit RGBA PNG, with text entries when given. inputName names the
+// input in messages: a null pixmap is reported as bad data there ("cannot be decoded: " + whyNull),
+// a pixmap without pixels as "the decoded picture has no pixels".
 void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const std::string& whyNull,
-                  const std::string& outputPath);
+                  const std::string& outputPath, const std::vector<PngText>& text = {});
 
 // --- numbers -------------------------------------------------------------------------------------
 
@@ -125,12 +143,27 @@ void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const s
 // Nothing when the text is not such a number or does not fit in 64 bits.
 std::optional<int64_t> ParseNumber(const std::string& text);
 
-// Adds an option taking such a number. Whether the value suits the command is the command's check
-// (CheckRange): a text that is no number is a usage error, a number out of range bad input.
-CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t& value,
-                             const std::string& description);
+// The values an option takes, both ends included.
+struct NumberRange {
+  int64_t min;
+  int64_t max;
+};
+inline constexpr NumberRange kAnyNumber{INT64_MIN, INT64_MAX};
+inline constexpr NumberRange kByteRange{0, 0xFF};
+inline constexpr NumberRange kWordRange{0, 0xFFFF};
+inline constexpr NumberRange kSizeRange{0, INT32_MAX};       // a 32-bit size
+inline constexpr NumberRange kPositionRange{-1, INT32_MAX};  // a 32-bit position, -1 for none
 
-// The value when min <= value <= max, else a ToolError naming the input and the option.
+// Adds an option taking such a number in a range. A text that is no number, or a number out of
+// the range, is a usage error that names the option ("--zoom: 7 is out of range (1 to 4)").
+// Whether a value suits the input is the command's check (CheckRange, bad input).
+CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t& value,
+                             const std::string& description, NumberRange range = kAnyNumber);
+// The message for a value out of a range, "7 is out of range (1 to 4)"; empty when it is inside.
+std::string OutOfRange(int64_t value, NumberRange range);
+
+// For values whose range depends on the input or on other options (a bad-input error):
+// the value when min <= value <= max, else a ToolError naming the input and the option.
 int64_t CheckRange(const std::string& inputName, const std::string& option, int64_t value, int64_t min,
                    int64_t max);
 // A 32-bit size: 0 or more. A 32-bit position: -1 (none) or 0 or more.
@@ -141,5 +174,12 @@ void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t
 
 // Prints a warning about an input on standard error: "fenxtool: FILE: warning: text".
 void Warn(const std::string& inputName, const std::string& text);
+// Prints a note on standard error, for what a command chose or did that the user may not expect:
+// "fenxtool: FILE: note: text".
+void Note(const std::string& inputName, const std::string& text);
+
+// Warns when a tile file holds fewer bytes than its header (or the counts it was read with) asks
+// for: "FILE: warning: 100 of 3683 bytes present; the rest drawn as zeros".
+void WarnShortTileFile(const std::string& inputName, int64_t present, int64_t needed);
 
 }  // namespace fenx::tool

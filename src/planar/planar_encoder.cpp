@@ -2,6 +2,7 @@
 #include "planar/planar_encoder.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "planar/palette.h"
@@ -24,9 +25,57 @@ std::optional<uint8_t> IndexIn(const std::array<uint32_t, 16>& palette, uint32_t
   return std::nullopt;
 }
 
+uint8_t NearestIn(const std::array<uint32_t, 16>& palette, uint32_t argb) {
+  uint8_t nearest = 0;
+  int64_t best = INT64_MAX;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    int64_t distance = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int64_t d = int64_t{(argb >> shift) & 0xFF} - int64_t{(palette[i] >> shift) & 0xFF};
+      distance += d * d;
+    }
+    if (distance < best) {  // strictly less: a tie keeps the lower index
+      best = distance;
+      nearest = static_cast<uint8_t>(i);
+    }
+  }
+  return nearest;
+}
+
 }  // namespace
 
 std::optional<uint8_t> EgaIndexOfColour(uint32_t argb) { return IndexIn(DecoderPalette(), argb); }
+
+uint8_t NearestEgaIndex(uint32_t argb) { return NearestIn(DecoderPalette(), argb); }
+
+OffPalettePixels FindOffPalettePixels(const TPixmap& pixmap, size_t keep) {
+  const std::array<uint32_t, 16> palette = DecoderPalette();
+  OffPalettePixels found;
+  for (int32_t y = 0; y < pixmap.Height(); ++y) {
+    for (int32_t x = 0; x < pixmap.Width(); ++x) {
+      const uint32_t argb = pixmap.ReadPixel(x, y);
+      if (IndexIn(palette, argb)) continue;
+      if (found.first.size() < keep) found.first.push_back({x, y, argb});
+      ++found.count;
+    }
+  }
+  return found;
+}
+
+int64_t MapToNearestEgaColours(TPixmap& pixmap) {
+  const std::array<uint32_t, 16> palette = DecoderPalette();
+  int64_t changed = 0;
+  for (int32_t y = 0; y < pixmap.Height(); ++y) {
+    for (int32_t x = 0; x < pixmap.Width(); ++x) {
+      const uint32_t argb = pixmap.ReadPixel(x, y);
+      if (IndexIn(palette, argb)) continue;
+      const uint32_t colour = palette[NearestIn(palette, argb)] & 0x00FFFFFF;
+      pixmap.WritePixel(x, y, (argb & 0xFF000000) | colour);
+      ++changed;
+    }
+  }
+  return changed;
+}
 
 PlanarTilesEncoding EncodePlanarTiles(const TPixmap& pixmap, bool masked, int32_t tile_height) {
   const int32_t width = pixmap.Width();

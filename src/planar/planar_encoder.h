@@ -44,4 +44,25 @@ PlanarTilesEncoding EncodePlanarTiles(const TPixmap& pixmap, bool masked, int32_
 // none has it.
 std::optional<uint8_t> EgaIndexOfColour(uint32_t argb);
 
+// The palette index whose colour is nearest to the ARGB value's, alpha ignored: the least
+// Euclidean distance in red, green and blue, a tie going to the lower index.
+uint8_t NearestEgaIndex(uint32_t argb);
+
+// The pixels whose colour no palette entry has (the ones EncodePlanarTiles refuses): how many, and
+// the first few of them, row by row from the top left.
+struct OffPalettePixel {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t argb = 0;
+};
+struct OffPalettePixels {
+  int64_t count = 0;
+  std::vector<OffPalettePixel> first;
+};
+OffPalettePixels FindOffPalettePixels(const TPixmap& pixmap, size_t keep);
+
+// Gives every such pixel the colour of its nearest palette entry (NearestEgaIndex), keeping its
+// alpha; how many pixels changed.
+int64_t MapToNearestEgaColours(TPixmap& pixmap);
+
 }  // namespace fenx

@@ -45,6 +45,12 @@ inline constexpr uint8_t ForceOpaque = 4;   // every pixel opaque; mask data is 
 PixmapPtr LoadPlanarTiles(const StreamSource& source, uint8_t& count, uint8_t& width, uint8_t& height,
                           bool opaque);
 
+// The bytes of a whole tile file with this header: the three header bytes and the data that
+// LoadPlanarTiles reads after them. A file of fewer bytes decodes its missing part as zeros.
+inline constexpr int64_t PlanarTileFileSize(uint8_t count, uint8_t width, uint8_t height) {
+  return 3 + int64_t{count} * height * width * 5;
+}
+
 // Decodes rows rows of width groups from the stream, after seeking to position unless it is -1.
 // Reads exactly width * rows * 5 bytes with MaskPresent, width * rows * 4 without.
 PixmapPtr DecodePlanarTiles(const StreamPtr& stream, uint8_t flags, int32_t width, int32_t rows,

@@ -39,6 +39,7 @@ std::array<TileFileHeader, TileSetCount> ReadTileFileHeaders(const std::string& 
       continue;  // opens but cannot be read (a directory): the tile decoder gives nothing either
     }
     header.present = true;
+    header.file_size = stream->Size();
     header.count = bytes[0];
     header.width = bytes[1];
     header.height = bytes[2];

@@ -38,6 +38,7 @@ struct TileFileHeader {
   uint8_t count = 0;
   uint8_t width = 0;   // 8-pixel groups per row
   uint8_t height = 0;  // pixel rows per tile
+  int64_t file_size = 0;  // the file's bytes: fewer than PlanarTileFileSize means data missing
 };
 
 // The frames of the viewer's image of a tile file: its tile count, when the decoded strip (8 * width
