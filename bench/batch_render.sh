@@ -23,7 +23,7 @@ FENXTOOL=$BUILD/bin/fenxtool
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-"$FENXTOOL" demo "$WORK/demo" >/dev/null
+"$FENXTOOL" demo "$WORK/demo" --force >/dev/null
 mkdir "$WORK/set"
 cp "$WORK"/demo/BACK?.FT1 "$WORK"/demo/SOLID?.FT1 "$WORK/set/"
 ROW_BYTES=256  # 128 words of 2 bytes

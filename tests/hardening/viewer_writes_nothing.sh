@@ -56,13 +56,13 @@ write_opens() { grep -E '(open|openat|openat2)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRU
 
 # The level set, made by fenxtool, in a folder that is then made read-only. Making it under strace
 # shows first that the check sees writes when there are some.
-strace -f -qq -e trace=open,openat,openat2,creat -o "$WORK/control" "$FENXTOOL" demo "$WORK/control-levels" >/dev/null
+strace -f -qq -e trace=open,openat,openat2,creat -o "$WORK/control" "$FENXTOOL" demo "$WORK/control-levels" --force >/dev/null
 if ! write_opens "$WORK/control" | grep -q 'control-levels/'; then
   echo "the trace of fenxtool demo shows no open for writing: the check cannot see writes"
   exit 1
 fi
 LEVELS=$WORK/levels
-"$FENXTOOL" demo "$LEVELS" >/dev/null
+"$FENXTOOL" demo "$LEVELS" --force >/dev/null
 chmod a-w "$LEVELS"/* "$LEVELS"
 LEVEL=$LEVELS/DEMO.FT1
 [ -f "$LEVEL" ] || { echo "fenxtool demo made no DEMO.FT1"; exit 1; }

@@ -365,7 +365,7 @@ def case_non_ascii_argument(s):
 def case_fenxtool_non_ascii_folders(s):
     """fenxtool.exe makes, reads and fills folders named in Latin, Greek and Japanese letters."""
     levels = os.path.join("Zwölf Äpfel", "Ελληνικά 日本")
-    s.fenxtool("demo", levels)
+    s.fenxtool("demo", levels, "--force")
     s.fenxtool("tmx", os.path.join(levels, "DEMO.FT1"), "-o", "Kartë")
     s.fenxtool("render", levels, "-o", "Bilder Ω" + os.sep)
     s.fenxtool("render", os.path.join(levels, "DEMO.FT1"), "-o", os.path.join("Bilder Ω", "Été.png"))
