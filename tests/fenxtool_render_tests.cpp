@@ -178,7 +178,7 @@ TEST_F(RenderTest, ViewIsClampedAsTheViewerClampsIt) {
     std::string asked, clamped;
   };
   const Case cases[] = {
-      {1, "500,500", "88,60"}, {2, "-4,0x10", "0,16"}, {3, "1000,90", "114,80"}, {4, "119,83", "118,82"},
+      {1, "127,89", "88,60"}, {2, "0x7F,16", "108,16"}, {3, "127,89", "114,80"}, {4, "119,83", "118,82"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
@@ -298,11 +298,15 @@ TEST_F(RenderTest, RefusesWhatTheViewerWouldNotShow) {
       {"ONE.FT2 -o out.png", 1, "Error loading BACK0.FT2"},
       {"SHORT.FT1 -o out.png", 1, "SHORT.FT1: is 23039 bytes; a level file is exactly 23040 bytes"},
       {"MISSING.FT1 -o out.png", 1, "MISSING.FT1"},
-      {"L.FT1 -o out.png --zoom 5", 1, "--zoom"},
-      {"L.FT1 -o out.png --zoom 0", 1, "--zoom"},
+      {"L.FT1 -o out.png --zoom 5", 2, "--zoom: 5 is out of range (1 to 4)"},
+      {"L.FT1 -o out.png --zoom 0", 2, "--zoom: 0 is out of range (1 to 4)"},
       {"L.FT1 -o out.png --view 3", 2, "COL,ROW"},
       {"L.FT1 -o out.png --view a,b", 2, "COL,ROW"},
-      {"L.FT1 -o out.png --objects nothing.png", 1, "nothing.png: is no object sheet"},
+      // The scroll position is a cell: the viewer's clamp applies inside the map, not beyond it.
+      {"L.FT1 -o out.png --view -1,0", 2, "--view: COL -1 is out of range (0 to 127)"},
+      {"L.FT1 -o out.png --view 0,90", 2, "--view: ROW 90 is out of range (0 to 89)"},
+      {"L.FT1 -o out.png --objects nothing.png", 1, "nothing.png: not found"},
+      {"L.FT1 -o out.png --objects L.FT1", 1, "L.FT1: is no object sheet"},
       {"- -o out.png", 1, "a level must be a file"},
       {"L.FT1", 2, "--output"},
   };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/png_write.h"
+#include "fenx/version.h"
 #include "platform/pixmap.h"
 #include "platform/png.h"
 #include "test_support.h"
@@ -110,6 +111,7 @@ TEST_P(FenxtoolUsageTest, ExitsWithStatus2AndWritesNothing) {
   const RunResult r = Run(GetParam().args);
   EXPECT_EQ(r.status, kUsage) << r.err;
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("in.bin"), std::string::npos) << "a usage error is no fault of the input: " << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Files(), std::vector<std::string>{"in.bin"});
 }
@@ -117,7 +119,11 @@ TEST_P(FenxtoolUsageTest, ExitsWithStatus2AndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FenxtoolUsageTest,
     testing::Values(UsageCase{"", "Usage: fenxtool"},
-                    UsageCase{"bogus", "a command is required: layers, letters"},
+                    UsageCase{"bogus", "unknown command 'bogus'; the commands are layers, letters, tiles"},
+                    UsageCase{"rendr in.bin -o out.png", "unknown command 'rendr'; did you mean 'render'?"},
+                    UsageCase{"help rendr", "unknown command 'rendr'; did you mean 'render'?"},
+                    UsageCase{"decode planar-tile in.bin", "unknown command 'planar-tile'; did you mean 'planar-tiles'?"},
+                    UsageCase{"rle encdoe in.bin out.bin", "unknown command 'encdoe'; did you mean 'encode'?"},
                     UsageCase{"decode", "a command is required: planar-tiles, planar-blocks"},
                     UsageCase{"decode planar-tiles in.bin -o out.png --rows 1", "--width is required"},
                     UsageCase{"decode cga-picture in.bin -o out.png --width 12abc --rows 1", "not a number"},
@@ -128,8 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"tiles in.bin", "--output is required"},
                     UsageCase{"archive-image in.bin --entry 0 --base 0 -o out.png", "--stride is required"},
                     UsageCase{"rleb decode in.bin out.bin", "--flag is required"},
-                    UsageCase{"rle encode in.bin", "OUT is required"},
-                    UsageCase{"layers in.bin extra", "extra"}));
+                    UsageCase{"rle encode in.bin", "OUT is required (as an argument or with -o)"},
+                    UsageCase{"rle encode in.bin out.bin -o other.bin", "OUT excludes --output"},
+                    UsageCase{"encode-tiles in.bin", "OUT is required"},
+                    UsageCase{"demo", "DIR is required"},
+                    UsageCase{"tmx in.bin -o -", "stdout: cannot take a map: a map is a folder of files"},
+                    UsageCase{"layers in.bin extra", "extra"},
+                    // Values out of an option's range, named by the option.
+                    UsageCase{"render in.bin -o out.png --zoom 7", "--zoom: 7 is out of range (1 to 4)"},
+                    UsageCase{"render in.bin -o out.png --view -1,0", "--view: COL -1 is out of range (0 to 127)"},
+                    UsageCase{"render in.bin in.bin -o out --jobs 0", "--jobs: 0 is out of range (1 to 1024)"},
+                    UsageCase{"tiles in.bin -o out.png --count 256", "--count: 256 is out of range (0 to 255)"},
+                    UsageCase{"encode-tiles in.bin out.ft1 --tile-height 0",
+                              "--tile-height: 0 is out of range (1 to 255)"},
+                    UsageCase{"decode planar-tiles in.bin -o out.png --width -2 --rows 1",
+                              "--width: -2 is out of range (0 to 2147483647)"},
+                    UsageCase{"decode cga-picture in.bin -o out.png --width 0x100000000 --rows 1",
+                              "--width: 4294967296 is out of range (0 to 2147483647)"},
+                    UsageCase{"decode planar-tiles in.bin -o out.png --width 1 --rows 1 --position -2",
+                              "--position: -2 is out of range (-1 to 2147483647)"},
+                    UsageCase{"decode planar-blocks in.bin -o out.png --width 1 --rows 1 --plane-size -0x10",
+                              "--plane-size: -16 is out of range (-1 to 2147483647)"},
+                    UsageCase{"decode cga-picture in.bin -o out.png --width 1 --rows 1 --flags 256",
+                              "--flags: 256 is out of range (0 to 255)"},
+                    UsageCase{"archive-image in.bin --entry 0 --base 0 --stride -4 -o out.png",
+                              "--stride: -4 is out of range (0 to 2147483647)"},
+                    UsageCase{"rleb decode in.bin out.bin --flag 256", "--flag: 256 is out of range (0 to 255)"},
+                    UsageCase{"rlew expand in.bin out.bin --flag 0x10000", "--flag: 65536 is out of range (0 to 65535)"}));
 
 TEST_F(FenxtoolTest, EveryCommandHasHelp) {
   for (const std::string command :
@@ -140,7 +171,52 @@ TEST_F(FenxtoolTest, EveryCommandHasHelp) {
     const RunResult r = Run(command + " --help");
     EXPECT_EQ(r.status, kOk) << command;
     EXPECT_NE(r.out.find("Usage: fenxtool"), std::string::npos) << command << ": " << r.out;
+    // "fenxtool help COMMAND" says the same.
+    const RunResult help = Run("help " + command);
+    EXPECT_EQ(help.status, kOk) << command;
+    EXPECT_EQ(help.out, r.out) << command;
   }
+}
+
+TEST_F(FenxtoolTest, VersionIsTheProjectsVersion) {
+  const RunResult r = Run("--version");
+  EXPECT_EQ(r.status, kOk);
+  EXPECT_EQ(r.out, std::string("fenxtool ") + FENX_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Every command that writes a file or folder takes -o; the older positional outputs still work.
+TEST_F(FenxtoolTest, EveryCommandThatWritesTakesMinusO) {
+  Write("in.bin", Hex("1B"));
+  Write("packed.rle", Hex("01 00 00 00 80 09"));
+  Write("one.ft1", Hex("01 01 01 FF FF 0F 33 55"));
+  ASSERT_EQ(Run("tiles one.ft1 -o strip.png").status, kOk);
+  const struct {
+    std::string args;
+    std::string output;
+  } cases[] = {
+      {"tiles one.ft1 -o a.png", "a.png"},
+      {"encode-tiles strip.png -o b.ft1", "b.ft1"},
+      {"encode-tiles strip.png --output c.ft1", "c.ft1"},
+      {"encode-tiles strip.png d.ft1", "d.ft1"},
+      {"decode cga-picture in.bin -o e.png --width 1 --rows 1", "e.png"},
+      {"rle encode in.bin -o f.rle", "f.rle"},
+      {"rle decode packed.rle -o g.bin", "g.bin"},
+      {"rle decode packed.rle h.bin", "h.bin"},
+      {"rleb decode packed.rle -o i.bin --flag 0xFF", "i.bin"},
+      {"rlew decode packed.rle -o j.bin --flag 0xFEFE", "j.bin"},
+      {"rlew expand packed.rle -o k.bin --flag 0xFEFE", "k.bin"},
+      {"demo -o l", "l/DEMO.FT1"},
+      {"demo m", "m/DEMO.FT1"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, kOk) << c.args << ": " << r.err;
+    EXPECT_TRUE(Exists(c.output)) << c.args;
+  }
+  EXPECT_EQ(Read("b.ft1"), Read("one.ft1"));
+  EXPECT_EQ(Read("d.ft1"), Read("one.ft1"));
+  EXPECT_EQ(Read("g.bin"), Read("h.bin"));
 }
 
 // --- level commands ----------------------------------------------------------------------------
@@ -180,21 +256,31 @@ TEST_F(FenxtoolTest, LayersPrintsWordsAndBothLayers) {
   }
 }
 
+// With --check the exit status answers too: 0 for all four letters, 3 otherwise.
 TEST_F(FenxtoolTest, LettersPrintsTheViewersMessage) {
+  constexpr int kCheckFailed = 3;
   const struct {
     std::vector<std::pair<int, uint16_t>> words;
     std::string line;
+    int checked;
   } cases[] = {
-      {{}, "No F-E-N-X letters in this level.\n"},
-      {{{10, 0x3037}, {20, 0x3039}}, "F-E-N-X incomplete!!\n"},
-      {{{0, 0x303A}, {1, 0x3039}, {11519, 0x3038}, {700, 0x3037}}, "All four F-E-N-X letters found!\n"},
+      {{}, "No F-E-N-X letters in this level.\n", kCheckFailed},
+      {{{10, 0x3037}, {20, 0x3039}}, "F-E-N-X incomplete!!\n", kCheckFailed},
+      {{{0, 0x303A}, {1, 0x3039}, {11519, 0x3038}}, "F-E-N-X incomplete!!\n", kCheckFailed},  // no F
+      {{{0, 0x303A}, {1, 0x3039}, {11519, 0x3038}, {700, 0x3037}}, "All four F-E-N-X letters found!\n", kOk},
   };
   for (const auto& c : cases) {
     Write("level.ft1", LevelBytes(c.words));
     const RunResult r = Run("letters level.ft1");
     EXPECT_EQ(r.status, kOk);
     EXPECT_EQ(r.out, c.line);
+    const RunResult checked = Run("letters --check level.ft1");
+    EXPECT_EQ(checked.status, c.checked) << c.line;
+    EXPECT_EQ(checked.out, c.line);
+    EXPECT_EQ(checked.err, "");
   }
+  // A level that cannot be read stays status 1.
+  EXPECT_EQ(Run("letters --check missing.ft1").status, kBadInput);
 }
 
 TEST_F(FenxtoolTest, ALevelOfAnotherSizeIsRefusedWithItsSize) {
@@ -315,11 +401,11 @@ TEST_F(FenxtoolTest, EncodeTilesRefusesWhatATileFileCannotHold) {
     std::string args;
     std::string message;
   } cases[] = {
-      {"encode-tiles colour.png out.ft1", "fenxtool: colour.png: pixel (3, 1) has the colour #123456"},
+      {"encode-tiles colour.png out.ft1",
+       "fenxtool: colour.png: 1 pixel has a colour not in the palette: (3, 1) #123456 (--nearest maps"},
       {"encode-tiles narrow.png out.ft1", "fenxtool: narrow.png: the picture is 12 pixels wide, not a multiple of 8"},
       {"encode-tiles tall.png out.ft1", "fenxtool: tall.png: the tile height 256 is above 255"},
       {"encode-tiles tall.png out.ft1 --tile-height 3", "fenxtool: tall.png: the picture's height 256 is not"},
-      {"encode-tiles tall.png out.ft1 --tile-height 0", "fenxtool: tall.png: --tile-height 0 is out of range"},
       {"encode-tiles notpng.png out.ft1", "fenxtool: notpng.png: is not a readable PNG"},
   };
   for (const auto& c : cases) {
@@ -329,6 +415,191 @@ TEST_F(FenxtoolTest, EncodeTilesRefusesWhatATileFileCannotHold) {
     EXPECT_FALSE(Exists("out.ft1"));
   }
   EXPECT_EQ(Run("encode-tiles tall.png out.ft1 --tile-height 0x80").status, kOk);
+}
+
+// A tile file of count tiles of groups by height with varied planes; every mask byte FF, or varied
+// too when masked.
+std::vector<uint8_t> TileFileBytes(int count, int groups, int height, bool masked) {
+  std::mt19937 random(static_cast<unsigned>(count * 1000 + groups * 100 + height));
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(count), static_cast<uint8_t>(groups), static_cast<uint8_t>(height)};
+  for (int i = 0; i < count * groups * height; ++i) {
+    bytes.push_back(masked ? static_cast<uint8_t>(random()) : 0xFF);
+    for (int p = 0; p < 4; ++p) bytes.push_back(static_cast<uint8_t>(random()));
+  }
+  return bytes;
+}
+
+// The same picture with its PNG text entries gone, as many image editors save it.
+std::vector<uint8_t> WithoutText(const std::vector<uint8_t>& png) {
+  const PixmapPtr picture = DecodePng(png.data(), png.size());
+  return picture ? EncodePng(*picture) : std::vector<uint8_t>{};
+}
+
+// tiles records the tile height and --masked in its PNG, and encode-tiles takes them from there.
+TEST_F(FenxtoolTest, TilesToEncodeTilesGivesTheSameFileWithoutRepeatingOptions) {
+  const struct {
+    std::string tiles;  // options of tiles
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"", TileFileBytes(3, 2, 8, false)},          // tiles of 16 by 8: the height is the record's
+      {"--masked", TileFileBytes(2, 1, 16, true)},  // a mask with holes: masked is the record's
+      {"--masked", TileFileBytes(1, 3, 5, true)},
+  };
+  for (const auto& c : cases) {
+    Write("in.ft1", c.file);
+    ASSERT_EQ(Run("tiles in.ft1 -o strip.png " + c.tiles).status, kOk);
+    const RunResult r = Run("encode-tiles strip.png out.ft1");
+    ASSERT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ToHex(Read("out.ft1")), ToHex(c.file)) << c.tiles;
+  }
+
+  // Options given win over the record: here a height of 24 (one tile) and no mask.
+  Write("in.ft1", TileFileBytes(3, 2, 8, true));
+  ASSERT_EQ(Run("tiles in.ft1 -o strip.png --masked").status, kOk);
+  const RunResult over = Run("encode-tiles strip.png out.ft1 --tile-height 24 --no-masked");
+  ASSERT_EQ(over.status, kOk) << over.err;
+  const std::vector<uint8_t> file = Read("out.ft1");
+  EXPECT_EQ(ToHex({file[0], file[1], file[2], file[3]}), "01 02 18 FF");
+  // Without the mask the transparent pixels cannot stay so, and that is said.
+  EXPECT_NE(over.err.find("fenxtool: strip.png: warning: "), std::string::npos) << over.err;
+  EXPECT_NE(over.err.find(" transparent; without --masked every pixel of the tile file is opaque, so the "
+                          "transparency is dropped\n"),
+            std::string::npos)
+      << over.err;
+}
+
+TEST_F(FenxtoolTest, AStripWithoutItsRecordIsReadAsTilesOf16By16WithANote) {
+  const std::vector<uint8_t> tiles16 = TileFileBytes(2, 2, 16, false);
+  Write("in.ft1", tiles16);
+  ASSERT_EQ(Run("tiles in.ft1 -o strip.png").status, kOk);
+  Write("edited.png", WithoutText(Read("strip.png")));
+  const RunResult r = Run("encode-tiles edited.png out.ft1");
+  ASSERT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.err, "fenxtool: edited.png: note: no tile height recorded in the picture: read as tiles of 16 by 16 "
+                   "pixels (--tile-height to choose)\n");
+  EXPECT_EQ(ToHex(Read("out.ft1")), ToHex(tiles16));
+
+  // Another width, or a height that 16 does not divide, is one tile, as before, without a note.
+  const std::vector<uint8_t> tiles8 = TileFileBytes(3, 2, 8, false);
+  Write("in.ft1", tiles8);
+  ASSERT_EQ(Run("tiles in.ft1 -o strip.png").status, kOk);
+  Write("edited.png", WithoutText(Read("strip.png")));
+  const RunResult one = Run("encode-tiles edited.png out.ft1");
+  ASSERT_EQ(one.status, kOk) << one.err;
+  EXPECT_EQ(one.err, "");
+  EXPECT_EQ(ToHex({Read("out.ft1")[0], Read("out.ft1")[1], Read("out.ft1")[2]}), "01 02 18");
+}
+
+TEST_F(FenxtoolTest, EncodeTilesNamesOffPaletteColoursOrMapsThemToTheNearest) {
+  PixmapPtr picture = CreatePixmap(8, 2);
+  for (int x = 0; x < 8; ++x) picture->WritePixel(x, 0, 0xFF000000);
+  for (int x = 0; x < 8; ++x) picture->WritePixel(x, 1, 0xFFFFFFFF);
+  // Six pixels off the palette: near blue (index 1), halfway between black and blue (a tie: black),
+  // near light red (12, with its alpha kept), and three near white.
+  picture->WritePixel(1, 0, 0xFF0000A0);
+  picture->WritePixel(2, 0, 0xFF000055);
+  picture->WritePixel(5, 0, 0x80F05050);
+  for (int x : {0, 4, 7}) picture->WritePixel(x, 1, 0xFFFAFAFA);
+  Write("in.png", EncodePng(*picture));
+
+  const RunResult refused = Run("encode-tiles in.png out.ft1 --masked");
+  EXPECT_EQ(refused.status, kBadInput);
+  EXPECT_EQ(refused.err, "fenxtool: in.png: 6 pixels have colours not in the palette: (1, 0) #0000A0, "
+                         "(2, 0) #000055, (5, 0) #F05050, (0, 1) #FAFAFA and 2 more (--nearest maps them to the "
+                         "nearest palette colour)\n");
+  EXPECT_FALSE(Exists("out.ft1"));
+
+  const RunResult mapped = Run("encode-tiles in.png out.ft1 --masked --nearest");
+  ASSERT_EQ(mapped.status, kOk) << mapped.err;
+  EXPECT_EQ(mapped.err, "fenxtool: in.png: note: --nearest gave 6 pixels the nearest palette colour\n");
+  ASSERT_EQ(Run("tiles out.ft1 -o back.png --masked").status, kOk);
+  const PixmapPtr back = ReadPicture("back.png");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->ReadPixel(1, 0), 0xFF0000AAu);
+  EXPECT_EQ(back->ReadPixel(2, 0), 0xFF000000u);
+  EXPECT_EQ(back->ReadPixel(5, 0), 0xFFFF5555u);  // alpha 0x80 is opaque by the mask rule
+  EXPECT_EQ(back->ReadPixel(4, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(back->ReadPixel(3, 0), 0xFF000000u);  // in the palette: unchanged
+}
+
+// The eight tile files of a level, each one tile of 16 by 16 (163 bytes), with BACK2 cut to 100 bytes.
+void WriteShortLevelSet(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  test::WriteFileBytes(dir / "L.FT1", LevelBytes({{0, 0x0001}, {1, 0x0C01}}));  // BACK0 and BACK2, frame 0
+  for (const char* name : {"BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"}) {
+    std::vector<uint8_t> bytes = TileFileBytes(1, 2, 16, false);
+    if (std::string(name) == "BACK2") bytes.resize(100);
+    test::WriteFileBytes(dir / (std::string(name) + ".FT1"), bytes);
+  }
+}
+
+TEST_F(FenxtoolTest, ShortTileDataIsAWarningNamingTheFileAndWhatIsPresent) {
+  WriteShortLevelSet(dir_.path() / "set");
+  const std::string warning = "fenxtool: set/BACK2.FT1: warning: 100 of 163 bytes present; the rest drawn as zeros\n";
+  for (const std::string args : {"tiles set/BACK2.FT1 -o t.png", "info set/L.FT1", "info --json set/L.FT1",
+                                 "render set/L.FT1 -o r.png --objects none", "render set -o rd/ --objects none",
+                                 "tmx set/L.FT1 -o tm --objects none"}) {
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, kOk) << args << ": " << r.err;
+    const size_t at = r.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << args << ": " << r.err;
+    EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "once: " << r.err;
+    EXPECT_EQ(r.err.find("BACK0"), std::string::npos) << "only the short file: " << r.err;
+  }
+
+  const nlohmann::json json = nlohmann::json::parse(Run("info --json set/L.FT1").out);
+  EXPECT_EQ(json["tile_files"][2]["file"], "BACK2.FT1");
+  EXPECT_EQ(json["tile_files"][2]["bytes"], 100);
+  EXPECT_EQ(json["tile_files"][2]["bytes_expected"], 163);
+  EXPECT_EQ(json["tile_files"][2]["frames"], 1);  // the tile is there, drawn as zeros where data is missing
+  EXPECT_EQ(json["tile_files"][0]["bytes"], 163);
+  EXPECT_EQ(json["tile_files"][0]["bytes_expected"], 163);
+  EXPECT_NE(Run("info set/L.FT1").out.find("BACK2.FT1        1  1 frame; 100 of 163 bytes present, the rest drawn as zeros"),
+            std::string::npos);
+
+  // Read with more tiles than the file holds, a whole file is short too.
+  const RunResult more = Run("tiles set/BACK0.FT1 -o t.png --count 2");
+  EXPECT_EQ(more.status, kOk);
+  EXPECT_EQ(more.err, "fenxtool: set/BACK0.FT1: warning: 163 of 323 bytes present; the rest drawn as zeros\n");
+  const RunResult whole = Run("tiles set/BACK0.FT1 -o t.png");
+  EXPECT_EQ(whole.err, "");
+}
+
+// --- the demo set -------------------------------------------------------------------------------
+
+TEST_F(FenxtoolTest, DemoReplacesNoFileOfOtherContentWithoutForce) {
+  ASSERT_EQ(Run("demo fresh").status, kOk);
+  ASSERT_EQ(Run("demo game").status, kOk);
+  EXPECT_EQ(Run("demo game").status, kOk) << "files of the same content are no overwrite";
+
+  Write("game/BACK0.FT1", Hex("01 02 03"));
+  Write("game/DEMO.FT1", Hex("AA"));
+  const std::vector<std::string> before = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "game")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  const RunResult refused = Run("demo game");
+  EXPECT_EQ(refused.status, kBadInput);
+  EXPECT_EQ(refused.err, "fenxtool: game: writing the demo level set would overwrite DEMO.FT1, BACK0.FT1; nothing "
+                         "was written (--force replaces them)\n");
+  EXPECT_EQ(Read("game/BACK0.FT1"), Hex("01 02 03"));
+  EXPECT_EQ(Read("game/DEMO.FT1"), Hex("AA"));
+  std::vector<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "game")) {
+    after.push_back(entry.path().filename().string());
+  }
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+
+  const RunResult forced = Run("demo game --force");
+  EXPECT_EQ(forced.status, kOk) << forced.err;
+  EXPECT_EQ(Read("game/BACK0.FT1"), Read("fresh/BACK0.FT1"));
+  EXPECT_EQ(Read("game/DEMO.FT1"), Read("fresh/DEMO.FT1"));
 }
 
 // --- decoders ----------------------------------------------------------------------------------
@@ -420,17 +691,8 @@ TEST_F(FenxtoolTest, BadDecodeValuesAreErrorsAndLeaveNoOutput) {
        "fenxtool: in.bin: cannot be decoded: a position lies beyond the end of the data\n"},
       {"decode planar-blocks in.bin -o out.png --width 1 --rows 1 --start 100",
        "fenxtool: in.bin: cannot be decoded: a block lies beyond the end of the data, or past 32-bit positions\n"},
-      {"decode planar-tiles in.bin -o out.png --width -2 --rows 1", "fenxtool: in.bin: --width -2 is negative\n"},
-      {"decode planar-tiles in.bin -o out.png --width 1 --rows 1 --position -2",
-       "fenxtool: in.bin: --position -2 is negative (-1 means none)\n"},
-      {"decode planar-blocks in.bin -o out.png --width 1 --rows 1 --plane-size -0x10",
-       "fenxtool: in.bin: --plane-size -16 is negative (-1 means none)\n"},
-      {"decode cga-picture in.bin -o out.png --width 0x100000000 --rows 1",
-       "fenxtool: in.bin: --width 4294967296 does not fit in 32 bits\n"},
       {"decode planar-picture in.bin -o out.png --width 0x10000 --rows 0x10000",
        "fenxtool: in.bin: a picture of 524288 by 65536 pixels is too large\n"},
-      {"decode cga-picture in.bin -o out.png --width 1 --rows 1 --flags 256",
-       "fenxtool: in.bin: --flags 256 is out of range (0 to 255)\n"},
       {"decode pic bad.pic -o out.png", "fenxtool: bad.pic: is not a PIC file: it does not start with \"PIC\" and a "
                                         "zero byte\n"},
   };
@@ -510,8 +772,6 @@ TEST_F(FenxtoolTest, ArchiveImageDecodesAnEntry) {
       {"archive-image game.pic --entry 0 --base 5000 --stride 0 -o out.png",
        "fenxtool: game.pic: cannot be decoded: the image lies beyond the end of the data, or past 32-bit "
        "positions\n"},
-      {"archive-image game.pic --entry 0 --base 0 --stride -4 -o out.png",
-       "fenxtool: game.pic: --stride -4 is negative\n"},
   };
   for (const auto& c : failures) {
     const RunResult r = Run(c.args);
@@ -596,17 +856,6 @@ TEST_F(FenxtoolTest, RleRoundTripThroughPipes) {
   const RunResult r = Run("rle decode packed.rle -");
   ASSERT_EQ(r.status, kOk) << r.err;
   EXPECT_EQ(r.out, AsText(data));
-}
-
-TEST_F(FenxtoolTest, FlagsOutOfRangeAreRefused) {
-  Write("in.bin", Hex("01 00 00 00 41"));
-  const RunResult bytes = Run("rleb decode in.bin out.bin --flag 256");
-  EXPECT_EQ(bytes.status, kBadInput);
-  EXPECT_EQ(bytes.err, "fenxtool: in.bin: --flag 256 is out of range (0 to 255)\n");
-  const RunResult words = Run("rlew expand in.bin out.bin --flag 0x10000");
-  EXPECT_EQ(words.status, kBadInput);
-  EXPECT_EQ(words.err, "fenxtool: in.bin: --flag 65536 is out of range (0 to 65535)\n");
-  EXPECT_FALSE(Exists("out.bin"));
 }
 
 // --- outputs -----------------------------------------------------------------------------------

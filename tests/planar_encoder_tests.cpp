@@ -1,5 +1,5 @@
 // The planar tile encoder: its bytes, round trips through LoadPlanarTiles, refused colours and
-// refused sizes.
+// refused sizes; the nearest palette colour for colours the palette lacks.
 #include <gtest/gtest.h>
 
 #include "planar/palette.h"
@@ -196,6 +196,58 @@ TEST_F(PlanarEncoderTest, RefusesSizesTheHeaderBytesCannotHold) {
     EXPECT_EQ(out.bytes.empty(), !c.accepted);
     EXPECT_EQ(out.bad_x, -1);
   }
+}
+
+TEST_F(PlanarEncoderTest, NearestColourIsTheLeastDistanceInRgbWithTiesToTheLowerIndex) {
+  const struct {
+    uint32_t argb;
+    uint8_t index;
+  } cases[] = {
+      {0xFF000000, 0},   // a palette colour is its own nearest
+      {0x00FFFFFF, 15},  // alpha plays no part
+      {0xFF000055, 0},   // 85 from black and from blue (0, 0, 170): a tie, the lower index
+      {0xFF000056, 1},
+      {0xFF0000FF, 1},   // blue (85 away) before light blue (85, 85, 255: 120 away)
+      {0xFF7F7F7F, 8},   // grey 127: dark grey (85) is 42 away in each channel, light grey (170) 43
+      {0xFFAA5501, 6},   // brown, off by one in blue
+      {0xFFF05050, 12},  // light red
+  };
+  for (const auto& c : cases) EXPECT_EQ(NearestEgaIndex(c.argb), c.index) << std::hex << c.argb;
+
+  // The palette in force decides: with entry 1 made red, pure red goes there.
+  std::vector<uint32_t> custom(DefaultEgaPalette.begin(), DefaultEgaPalette.end());
+  custom[1] = 0xFFFF0000;
+  SetPalette(custom);
+  EXPECT_EQ(NearestEgaIndex(0xFFF00000), 1);
+}
+
+TEST_F(PlanarEncoderTest, FindsAndMapsThePixelsOfColoursThePaletteLacks) {
+  PixmapPtr picture = PatternPixmap(16, 3, true);
+  picture->WritePixel(9, 0, 0xFF0000A0);
+  picture->WritePixel(2, 1, 0x40FAFAFA);
+  picture->WritePixel(15, 2, 0xFF000055);
+  const OffPalettePixels found = FindOffPalettePixels(*picture, 2);
+  EXPECT_EQ(found.count, 3);
+  ASSERT_EQ(found.first.size(), 2u);  // the first two, row by row
+  EXPECT_EQ(found.first[0].x, 9);
+  EXPECT_EQ(found.first[0].y, 0);
+  EXPECT_EQ(found.first[0].argb, 0xFF0000A0u);
+  EXPECT_EQ(found.first[1].x, 2);
+  EXPECT_EQ(found.first[1].y, 1);
+
+  const PixmapPtr before = PatternPixmap(16, 3, true);
+  EXPECT_EQ(MapToNearestEgaColours(*picture), 3);
+  EXPECT_EQ(picture->ReadPixel(9, 0), 0xFF0000AAu);
+  EXPECT_EQ(picture->ReadPixel(2, 1), 0x40FFFFFFu);  // its alpha kept
+  EXPECT_EQ(picture->ReadPixel(15, 2), 0xFF000000u);
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 16; ++x) {
+      if ((x == 9 && y == 0) || (x == 2 && y == 1) || (x == 15 && y == 2)) continue;
+      EXPECT_EQ(picture->ReadPixel(x, y), before->ReadPixel(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(FindOffPalettePixels(*picture, 2).count, 0);
+  EXPECT_TRUE(EncodePlanarTiles(*picture, true, 3).error.empty());
 }
 
 }  // namespace

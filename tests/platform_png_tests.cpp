@@ -2,7 +2,7 @@
 // transparency, RGBA past 256 colours) decodes back through libpng to the very same pixels; the
 // container is checked on its own too (chunk order and CRCs, one zlib stream inflating to the
 // filtered rows); pictures large enough for many deflate bands give the same bytes on any number
-// of threads.
+// of threads; text entries added to a PNG and read back.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -13,6 +13,7 @@
 
 #include "export/png_write.h"
 #include "platform/png.h"
+#include "platform/png_text.h"
 
 namespace fenx {
 namespace {
@@ -281,6 +282,47 @@ TEST(PngWriteTest, APictureWithoutPixelsIsRefusedWithAMessage) {
     std::string error;
     EXPECT_TRUE(EncodePng(*empty, PngColour::Auto, 6, &error).empty());
     EXPECT_EQ(error, "a picture without pixels cannot be written as PNG");
+  }
+}
+
+TEST(PngTextTest, EntriesGoAfterTheHeaderAndComeBackInOrder) {
+  PixmapPtr picture = CreatePixmap(3, 2);
+  picture->WritePixel(1, 1, 0xFF123456);
+  const std::vector<uint8_t> plain = EncodePng(*picture, PngColour::Auto);
+  const std::vector<PngText> entries = {{"fenx:tile-height", "16"}, {"Comment", ""}, {"k", std::string("a\xE9\nb")}};
+  const std::vector<uint8_t> png = WithPngText(plain, entries);
+
+  EXPECT_EQ(TypesOf(ChunksOf(png)), (std::vector<std::string>{"IHDR", "tEXt", "PLTE", "tRNS", "IDAT", "IEND"}));
+  EXPECT_EQ(ReadPngText(png.data(), png.size()), entries);
+  EXPECT_TRUE(ReadPngText(plain.data(), plain.size()).empty());
+  const PixmapPtr back = DecodePng(png.data(), png.size());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->ReadPixel(1, 1), 0xFF123456u);
+
+  // Keywords a tEXt chunk cannot carry are left out; bytes that are no PNG stay as they are.
+  const std::vector<uint8_t> skipped =
+      WithPngText(plain, {{"", "x"}, {std::string(80, 'k'), "x"}, {std::string("a\0b", 3), "x"}, {"ok", "y"}});
+  EXPECT_EQ(ReadPngText(skipped.data(), skipped.size()), (std::vector<PngText>{{"ok", "y"}}));
+  const std::vector<uint8_t> not_png = {1, 2, 3};
+  EXPECT_EQ(WithPngText(not_png, entries), not_png);
+}
+
+TEST(PngTextTest, DamagedChunksAreSkippedOrEndTheWalk) {
+  const std::vector<uint8_t> png =
+      WithPngText(EncodePng(*CreatePixmap(1, 1)), {{"first", "1"}, {"second", "2"}, {"third", "3"}});
+  // The second entry's checksum broken: it is skipped, the others are read.
+  std::vector<uint8_t> bad_crc = png;
+  const size_t second = 8 + 25 + (12 + 7);  // after the signature, IHDR and the first entry
+  ASSERT_EQ(std::string(bad_crc.begin() + second + 4, bad_crc.begin() + second + 8), "tEXt");
+  bad_crc[second + 8] ^= 0x01;
+  EXPECT_EQ(ReadPngText(bad_crc.data(), bad_crc.size()), (std::vector<PngText>{{"first", "1"}, {"third", "3"}}));
+  // A length past the end stops the walk; every cut of the file reads without fault.
+  std::vector<uint8_t> long_length = png;
+  long_length[second] = 0x7F;
+  EXPECT_EQ(ReadPngText(long_length.data(), long_length.size()), (std::vector<PngText>{{"first", "1"}}));
+  for (size_t size = 0; size <= png.size(); ++size) {
+    const std::vector<PngText> read = ReadPngText(png.data(), size);
+    EXPECT_LE(read.size(), 3u);
   }
 }
 

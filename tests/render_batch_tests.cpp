@@ -316,11 +316,12 @@ TEST_F(RenderBatchTest, OutputIsAFolderExactlyWhenBatchWorkIsAsked) {
   const Refusal refusals[] = {
       {"L.FT1 M.FT1 -o -", 2, "-o names a folder"},
       {"L.FT1 M.FT1 -o afile", 1, "afile: is not a directory"},
-      {"L.FT1 M.FT1 -o out --jobs 0x401", 1, "--jobs 1025 is out of range"},
-      {"L.FT1 M.FT1 -o out --jobs -1", 1, "--jobs -1 is out of range"},
-      {"L.FT1 M.FT1 -o out --zoom 5", 1, "--zoom 5 is out of range"},
+      {"L.FT1 M.FT1 -o out --jobs 0x401", 2, "--jobs: 1025 is out of range (1 to 1024)"},
+      {"L.FT1 M.FT1 -o out --jobs 0", 2, "--jobs: 0 is out of range (1 to 1024)"},
+      {"L.FT1 M.FT1 -o out --zoom 5", 2, "--zoom: 5 is out of range (1 to 4)"},
       {"L.FT1 M.FT1 -o out --view 1", 2, "COL,ROW"},
-      {"L.FT1 M.FT1 -o out --objects nothing.png", 1, "nothing.png: is no object sheet"},
+      {"L.FT1 M.FT1 -o out --objects nothing.png", 1, "nothing.png: not found"},
+      {"L.FT1 M.FT1 -o out --objects afile", 1, "afile: is no object sheet"},
   };
   for (const Refusal& c : refusals) {
     SCOPED_TRACE(c.args);

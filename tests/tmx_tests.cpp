@@ -560,7 +560,7 @@ TEST_F(TmxCommandTest, BadInputsAreReportedWithExitStatus1) {
   const std::pair<std::string, std::string> cases[] = {
       {"tmx short.FT1 -o out", "fenxtool: short.FT1: is 100 bytes; a level file is exactly 23040 bytes\n"},
       {"tmx L1.FT1 -o out --objects bad.png", "fenxtool: bad.png: is no object sheet"},
-      {"tmx L1.FT1 -o out --objects nothing.png", "fenxtool: nothing.png: is no object sheet"},
+      {"tmx L1.FT1 -o out --objects nothing.png", "fenxtool: nothing.png: not found\n"},
       {"tmx L1.FT1 -o file --objects none", "fenxtool: file: is not a directory\n"},
       {"tmx - -o out", "fenxtool: stdin: a level must be a file"},
       {"info nothing.FT1", "fenxtool: nothing.FT1: cannot be opened"},
