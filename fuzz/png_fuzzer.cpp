@@ -10,6 +10,7 @@
 #include "export/png_write.h"
 #include "fuzz_input.h"
 #include "platform/png.h"
+#include "platform/png_text.h"
 
 namespace {
 
