@@ -80,9 +80,9 @@ class FenxtoolTest : public testing::Test {
   std::vector<uint8_t> Read(const std::string& name) { return test::ReadFileBytes(dir_.path() / name); }
   bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() / name); }
   // Every file in the folder, to show that a failure left nothing behind (no temporary files).
-  std::vector<std::string> Files() {
+  std::vector<std::string> Files(const std::string& folder = ".") {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / folder)) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -575,26 +575,14 @@ TEST_F(FenxtoolTest, DemoReplacesNoFileOfOtherContentWithoutForce) {
 
   Write("game/BACK0.FT1", Hex("01 02 03"));
   Write("game/DEMO.FT1", Hex("AA"));
-  const std::vector<std::string> before = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "game")) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }();
+  const std::vector<std::string> before = Files("game");
   const RunResult refused = Run("demo game");
   EXPECT_EQ(refused.status, kBadInput);
   EXPECT_EQ(refused.err, "fenxtool: game: writing the demo level set would overwrite DEMO.FT1, BACK0.FT1; nothing "
                          "was written (--force replaces them)\n");
   EXPECT_EQ(Read("game/BACK0.FT1"), Hex("01 02 03"));
   EXPECT_EQ(Read("game/DEMO.FT1"), Hex("AA"));
-  std::vector<std::string> after;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "game")) {
-    after.push_back(entry.path().filename().string());
-  }
-  std::sort(after.begin(), after.end());
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(Files("game"), before) << "no temporary files left";
 
   const RunResult forced = Run("demo game --force");
   EXPECT_EQ(forced.status, kOk) << forced.err;
