@@ -370,9 +370,15 @@ TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
   const Case cases[] = {
       {"rle decode IN OUT", Hex("FF FF FF 7F 00 41"), 0, "IN: warning: the compressed data ends before the size in "
                                                          "its header: the output has 3 of its 2147483647 bytes"},
-      {"rlew expand --flag 0 IN OUT", Hex("FE FF FF 7F 34 12"), 0, "IN: warning: the compressed data ends before the "
-                                                                  "size in its header: the output has 2 of its "
-                                                                  "2147483646 bytes"},
+      {"rlew expand --flag 0 --pad IN OUT", Hex("FE FF FF 7F 34 12"), 0,
+       "IN: warning: the compressed data ends before the size in its header: the output has 2 of its 2147483646 bytes"},
+      // 2 GiB of zeros from 5 bytes, as the flag-escaped formats would have it: refused unless --pad.
+      {"rleb decode --flag 0xFF IN OUT", Hex("FF FF FF 7F 41"), 1,
+       "IN: the compressed data ends after 1 of the 2147483647 bytes in its header; --pad writes the rest as zeros"},
+      {"rlew decode --flag 0 IN OUT", Hex("FF FF FF 7F 41 00"), 1,
+       "IN: the compressed data ends after 2 of the 2147483647 bytes in its header"},
+      {"rlew expand --flag 0xFEFE IN OUT", Hex("FF FF FF 7F 41 00"), 1,
+       "IN: the compressed data ends after 2 of the 2147483647 bytes in its header"},
       {"encode-tiles IN OUT", png2g, 1, "IN: is not a readable PNG: corrupt PNG: 23170x23170 pixels cannot come from"},
       {"decode pic IN -o OUT", pic2g, 1, "IN: cannot be decoded"},
       {"decode pic IN -o OUT", {'P', 'I', 'C', 0, 0xFF, 0xFF, 0xFF, 0xFF}, 1,
