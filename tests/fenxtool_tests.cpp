@@ -817,19 +817,65 @@ INSTANTIATE_TEST_SUITE_P(
                    "01 07 07 07 07 07 02 FF", ""},
         StreamCase{"RlebDecodeCountZero", "rleb decode in.bin out.bin --flag 255", "00 01 00 00 FF 00 41",
                    Repeat("41 ", 256), ""},
-        StreamCase{"RlebDecodeShortData", "rleb decode in.bin out.bin --flag 0xFF", "06 00 00 00 41 42",
+        StreamCase{"RlebDecodeShortDataPadded", "rleb decode in.bin out.bin --flag 0xFF --pad", "06 00 00 00 41 42",
                    "41 42 00 00 00 00", std::string(kShort) + " (6 bytes): the missing data decoded as zeros"},
         StreamCase{"RlewDecodeOddSize", "rlew decode in.bin out.bin --flag 0xFEFE",
                    "05 00 00 00 34 12 FE FE 03 00 CD AB", "34 12 CD AB CD", ""},
         StreamCase{"RlewExpand", "rlew expand in.bin out.bin --flag 0xFEFE", "06 00 00 00 34 12 FE FE 03 00 CD AB",
                    "34 12 CD AB CD AB CD AB", ""},
+        // Data that holds the whole size, however close to its end: no refusal.
+        StreamCase{"RlebDecodeRunCutBySize", "rleb decode in.bin out.bin --flag 0xFF", "04 00 00 00 FF 05 41",
+                   "41 41 41 41", ""},
+        StreamCase{"RlewDecodeCountZeroCutBySize", "rlew decode in.bin out.bin --flag 0xFEFE",
+                   "04 00 00 00 FE FE 00 00 CD AB", "CD AB CD AB", ""},
+        StreamCase{"RlewDecodeDataBeyondTheSize", "rlew decode in.bin out.bin --flag 0xFEFE", "02 00 00 00 34 12 FE",
+                   "34 12", ""},
         StreamCase{"RlewExpandCountZero", "rlew expand in.bin out.bin --flag 65278",
                    "04 00 00 00 FE FE 00 00 CD AB 34 12 78 56", "34 12 78 56", ""},
-        StreamCase{"RlewExpandShortData", "rlew expand in.bin out.bin --flag 0xFEFE", "08 00 00 00 34 12",
+        StreamCase{"RlewExpandShortDataPadded", "rlew expand in.bin out.bin --flag 0xFEFE --pad", "08 00 00 00 34 12",
                    "34 12 00 00 00 00 00 00", std::string(kShort) + " (8 bytes): the missing words were written"},
-        StreamCase{"RlewExpandShortDataFlagZero", "rlew expand in.bin out.bin --flag 0", "08 00 00 00 34 12",
+        StreamCase{"RlewExpandShortDataFlagZeroPadded", "rlew expand in.bin out.bin --flag 0 --pad",
+                   "08 00 00 00 34 12",
                    "34 12", std::string(kShort) + ": the output has 2 of its 8 bytes"}),
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+// The flag-escaped commands, whose format goes on with zeros past the data (2 GiB from 5 bytes),
+// refuse data that ends before its header's size unless --pad is given: nothing is written, and an
+// output that stood there stays as it was.
+TEST_F(FenxtoolTest, FlagEscapedDataEndingBeforeItsSizeWritesNothing) {
+  struct Case {
+    const char* command;  // IN is in.bin, OUT out.bin
+    const char* input;
+    const char* message;  // after "fenxtool: in.bin: the compressed data ends after "
+  };
+  const Case cases[] = {
+      {"rleb decode in.bin out.bin --flag 0xFF", "FF FF FF 7F 41",
+       "1 of the 2147483647 bytes in its header; --pad writes the rest as zeros"},
+      {"rleb decode in.bin out.bin --flag 0xFF", "06 00 00 00 41 42", "2 of the 6 bytes"},
+      {"rleb decode in.bin out.bin --flag 0xFF", "05 00 00 00 41 42 43 44 FF 03", "4 of the 5 bytes"},  // no value
+      {"rleb decode in.bin out.bin --flag 0xFF", "05 00", "0 of the 5 bytes"},  // a header cut short
+      {"rlew decode in.bin out.bin --flag 0xFEFE", "FF FF FF 7F 41", "0 of the 2147483647 bytes"},
+      {"rlew decode in.bin out.bin --flag 0xFEFE", "06 00 00 00 34 12 FE FE 03 00 CD", "2 of the 6 bytes"},
+      {"rlew expand in.bin out.bin --flag 0xFEFE", "08 00 00 00 34 12",
+       "2 of the 8 bytes in its header; --pad writes the rest as zeros"},
+      // A run count of 0 is 65536 words to the stream but nothing to the expander.
+      {"rlew expand in.bin out.bin --flag 0xFEFE", "04 00 00 00 FE FE 00 00 CD AB", "0 of the 4 bytes"},
+      {"rlew expand in.bin out.bin --flag 0", "08 00 00 00 34 12",
+       "2 of the 8 bytes in its header; --pad writes what there is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " on " + c.input);
+    Write("in.bin", Hex(c.input));
+    Write("out.bin", Hex("AA"));
+    const RunResult r = Run(c.command);
+    EXPECT_EQ(r.status, kBadInput);
+    const std::string start = "fenxtool: in.bin: the compressed data ends after ";
+    EXPECT_EQ(r.err.rfind(start + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(ToHex(Read("out.bin")), "AA");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bin", "out.bin"}));
+  }
+}
 
 TEST_F(FenxtoolTest, RleRoundTripThroughPipes) {
   std::mt19937 random(7);

@@ -14,6 +14,7 @@ struct RleOptions {
   std::string input;
   std::string output;
   int64_t flag = 0;
+  bool pad = false;  // flag-escaped formats: decode past the end of the data, with zeros
 };
 
 void RunRleEncode(const RleOptions& o) {
@@ -52,11 +53,86 @@ void WarnIfShort(const std::string& name, int64_t delivered, int32_t size, const
 }
 
 enum class DecodeFormat { Rle, Rleb, Rlew };
+enum class FlagItems { Bytes, StreamWords, ExpandedWords };
+
+// Takes the items of compressed data from a stream in chunks; false where the data has ended.
+class TItemReader {
+ public:
+  explicit TItemReader(TStream& data) : data_(data) {}
+  bool Byte(uint16_t& value) {
+    if (pos_ == end_) {
+      end_ = data_.Read(chunk_, static_cast<int32_t>(sizeof chunk_));
+      pos_ = 0;
+      if (end_ <= 0) {
+        end_ = 0;
+        return false;
+      }
+    }
+    value = chunk_[pos_++];
+    return true;
+  }
+  bool Word(uint16_t& value) {
+    uint16_t low = 0, high = 0;
+    if (!Byte(low) || !Byte(high)) return false;
+    value = static_cast<uint16_t>(low | (high << 8));
+    return true;
+  }
+  bool Item(FlagItems items, uint16_t& value) { return items == FlagItems::Bytes ? Byte(value) : Word(value); }
+
+ private:
+  TStream& data_;
+  uint8_t chunk_[65536];
+  int32_t pos_ = 0;
+  int32_t end_ = 0;
+};
+
+// The decoded bytes that whole items of the data give, up to size: size itself when the data holds
+// all of them. It walks the items as the readers decode them (a flag, its count, its value; a count
+// of 0 is 256 bytes or 65536 words to the streams and nothing to the expander), without decoding.
+// This is how the flag-escaped commands find, before writing a byte, that the data ends before its
+// header's size; the format would have the readers go on with zeros, up to 2 GiB from 5 bytes.
+int64_t DecodedByTheData(TStream& data, FlagItems items, uint16_t flag, int64_t size) {
+  TItemReader reader(data);
+  const int64_t unit = items == FlagItems::Bytes ? 1 : 2;
+  const int64_t zeroCount = items == FlagItems::Bytes ? 256 : items == FlagItems::StreamWords ? 65536 : 0;
+  int64_t decoded = 0;
+  while (decoded < size) {
+    uint16_t value = 0, count = 0;
+    if (!reader.Item(items, value)) return decoded;
+    if (value != flag) {
+      decoded += unit;
+    } else if (reader.Item(items, count) && reader.Item(items, value)) {
+      decoded += unit * (count == 0 ? zeroCount : count);
+    } else {
+      return decoded;
+    }
+  }
+  return size;
+}
+
+// Without --pad, refuses compressed data that ends before the size in its header: nothing is
+// written. Reads the input from its start and leaves it there.
+void RefuseShortData(TStream& input, const std::string& name, FlagItems items, uint16_t flag, bool pad) {
+  if (pad) return;
+  const int32_t size = input.ReadInt();
+  const int64_t decoded = DecodedByTheData(input, items, flag, size);
+  if (input.Seek(0) != 0) throw ToolError(name, "cannot be read again from its start");
+  if (decoded >= size) return;
+  const bool zerosFollow = items != FlagItems::ExpandedWords || flag != 0;
+  throw ToolError(name, "the compressed data ends after " + std::to_string(decoded) + " of the " +
+                            std::to_string(size) + " bytes in its header; --pad writes " +
+                            (zerosFollow ? "the rest as zeros" : "what there is"));
+}
 
 void RunDecode(const RleOptions& o, DecodeFormat format) {
   const std::string name = InputName(o.input);
   const int64_t flag = format == DecodeFormat::Rle ? 0 : o.flag;  // in range: the command line checked it
-  auto data = std::make_shared<TEndWatchStream>(OpenInput(o.input));
+  StreamPtr input = OpenInput(o.input);
+  if (format != DecodeFormat::Rle) {
+    const FlagItems items = format == DecodeFormat::Rleb ? FlagItems::Bytes : FlagItems::StreamWords;
+    RefuseShortData(*input, name, items, static_cast<uint16_t>(flag), o.pad);
+  }
+  auto data = std::make_shared<TEndWatchStream>(input);
   StreamPtr decoded;
   switch (format) {
     case DecodeFormat::Rle: decoded = ReadRLEStream(data); break;
@@ -80,6 +156,7 @@ void RunExpand(const RleOptions& o) {
   const std::string name = InputName(o.input);
   const auto flag = static_cast<uint16_t>(o.flag);  // in range: the command line checked it
   StreamPtr input = OpenInput(o.input);
+  RefuseShortData(*input, name, FlagItems::ExpandedWords, flag, o.pad);
   const int32_t total = input->ReadInt();
   input->Seek(0);
   auto data = std::make_shared<TEndWatchStream>(input);
@@ -103,6 +180,13 @@ CLI::App* AddInOut(CLI::App* command, RleOptions& o) {
   return command;
 }
 
+// The data of a flag-escaped file may end before the size in its header; by default the command
+// then writes nothing and fails, saying where the data ends.
+void AddPadOption(CLI::App* command, RleOptions& o, const std::string& what) {
+  command->add_flag("--pad", o.pad, "when the data ends before the size in its header: " + what +
+                                        " (a warning says so) instead of writing nothing");
+}
+
 }  // namespace
 
 void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
@@ -122,6 +206,7 @@ void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
                                                 [bytes] { RunDecode(*bytes, DecodeFormat::Rleb); }),
                                    *bytes);
   AddNumberOption(bytesDecode, "--flag", bytes->flag, "the flag byte that introduces a run", kByteRange)->required();
+  AddPadOption(bytesDecode, *bytes, "decode the rest as zeros, as the format says");
 
   CLI::App* rlew = program.add_subcommand("rlew", "The flag-escaped word format (4-byte size, then 16-bit words).");
   rlew->require_subcommand(1);
@@ -130,6 +215,7 @@ void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
                                                 [words] { RunDecode(*words, DecodeFormat::Rlew); }),
                                    *words);
   AddNumberOption(wordsDecode, "--flag", words->flag, "the flag word that introduces a run", kWordRange)->required();
+  AddPadOption(wordsDecode, *words, "decode the rest as zeros, as the format says");
   auto expand = std::make_shared<RleOptions>();
   CLI::App* wordsExpand = AddInOut(registry.Add(*rlew, "expand",
                                                 "Expand a file with the word-file expander (a run count of 0 "
@@ -137,6 +223,8 @@ void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
                                                 [expand] { RunExpand(*expand); }),
                                    *expand);
   AddNumberOption(wordsExpand, "--flag", expand->flag, "the flag word that introduces a run", kWordRange)->required();
+  AddPadOption(wordsExpand, *expand,
+               "write what the expansion gives: zero words up to the total (with --flag 0 it ends with the data)");
 }
 
 }  // namespace fenx::tool

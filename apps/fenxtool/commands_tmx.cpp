@@ -30,7 +30,8 @@ void RunTmx(const TmxOptions& o) {
   // The viewer's image flags: pixels as loaded, no mask colour.
   SetAutoImageFlags(0);
   std::array<ImagePtr, TileSetCount> tile_sets;
-  const std::string missing = LoadTileSetImages(o.level, tile_sets);
+  // Every tile of each file, as the tile files hold them, not only the frames a word can address.
+  const std::string missing = LoadTileSetImages(o.level, tile_sets, TileSetRows::All);
   if (!missing.empty()) throw ToolError("", missing);
   const std::string directory = PathDirectory(o.level);
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {

@@ -9,6 +9,11 @@ namespace fenx {
 
 PixmapPtr LoadPlanarTiles(const StreamSource& source, uint8_t& count, uint8_t& width, uint8_t& height,
                           bool opaque) {
+  return LoadPlanarTiles(source, count, width, height, opaque, nullptr);
+}
+
+PixmapPtr LoadPlanarTiles(const StreamSource& source, uint8_t& count, uint8_t& width, uint8_t& height,
+                          bool opaque, const TileRowsKept& rows_kept) {
   const StreamPtr stream = OpenReadStream(source);
   if (!stream) return nullptr;
   return NullOnError<PixmapPtr>([&]() -> PixmapPtr {
@@ -19,7 +24,9 @@ PixmapPtr LoadPlanarTiles(const StreamSource& source, uint8_t& count, uint8_t& w
     if (height == 0) height = header[2];
     // Every tile file carries mask bytes; opaque reads and ignores them.
     const uint8_t flags = opaque ? PlanarFlags::MaskPresent | PlanarFlags::ForceOpaque : PlanarFlags::MaskPresent;
-    return DecodePlanarTiles(stream, flags, width, int32_t{height} * count, -1);
+    const int32_t rows = int32_t{height} * count;
+    const int64_t kept = rows_kept ? std::clamp<int64_t>(rows_kept(width, rows), 0, rows) : rows;
+    return DecodePlanarTiles(stream, flags, width, static_cast<int32_t>(kept), -1);
   });
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/pixmap.h"
 #include "platform/stream.h"
@@ -44,6 +45,13 @@ inline constexpr uint8_t ForceOpaque = 4;   // every pixel opaque; mask data is 
 // DecodePlanarTiles. A stream source is read from its current position.
 PixmapPtr LoadPlanarTiles(const StreamSource& source, uint8_t& count, uint8_t& width, uint8_t& height,
                           bool opaque);
+// The same, decoding only the top of the strip: rows_kept(width, count * height), given the width in
+// groups and the strip's rows (both as used, after the header), says how many of its first rows a
+// caller needs (clamped to 0 .. count * height). The pixmap is those rows of the whole strip's,
+// and only their data is read: a caller that uses a few tiles of a large file pays for those.
+using TileRowsKept = std::function<int64_t(int32_t width, int32_t rows)>;
+PixmapPtr LoadPlanarTiles(const StreamSource& source, uint8_t& count, uint8_t& width, uint8_t& height,
+                          bool opaque, const TileRowsKept& rows_kept);
 
 // The bytes of a whole tile file with this header: the three header bytes and the data that
 // LoadPlanarTiles reads after them. A file of fewer bytes decodes its missing part as zeros.

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <csetjmp>
 #include <cstring>
 
@@ -73,6 +74,36 @@ bool DataCanHold(size_t size, png_uint_32 width, png_uint_32 height, uint32_t st
   return needed <= kMostInflatedPerByte * size + 1024;
 }
 
+// libpng allocates a chunk's whole length before it reads the chunk, and above its allocation
+// limit it only warns and reads on: a chunk header alone could ask for 2 GB. Every chunk up to IEND
+// must be in the file for libpng to read the picture at all, so a chunk that passes the end of the
+// data is refused before libpng sees it: no chunk then asks for more than the file holds. Empty
+// when the chunks fit (or the file ends between chunks, which libpng reports), else the problem.
+std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
+  size_t pos = 8;  // after the signature
+  while (size - pos >= 8) {
+    const uint32_t length = (uint32_t{data[pos]} << 24) | (uint32_t{data[pos + 1]} << 16) |
+                            (uint32_t{data[pos + 2]} << 8) | data[pos + 3];
+    std::string kind;
+    for (size_t i = pos + 4; i < pos + 8; ++i) kind += std::isalpha(data[i]) ? static_cast<char>(data[i]) : '?';
+    if (uint64_t{length} + 4 > size - pos - 8) {
+      return "the " + kind + " chunk of " + std::to_string(length) + " bytes passes the end of the data (" +
+             std::to_string(size) + " bytes)";
+    }
+    if (kind == "IEND") break;
+    pos += size_t{length} + 12;
+  }
+  return "";
+}
+
+// The pictures need only tRNS of the ancillary chunks, and tEXt carries notes of our own; libpng
+// skips every other ancillary chunk unread (no text to inflate, no colour profile to keep).
+void SkipUnusedChunks(png_structp png) {
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);  // all but IHDR PLTE tRNS IDAT IEND
+  static constexpr png_byte kText[] = {'t', 'E', 'X', 't', '\0'};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kText, 1);
+}
+
 void SetMessage(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
@@ -82,6 +113,10 @@ void SetMessage(std::string* error, const std::string& text) {
 PixmapPtr DecodePng(const uint8_t* data, size_t size, std::string* error) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
     SetMessage(error, "not a PNG file");
+    return nullptr;
+  }
+  if (const std::string past = ChunkPastTheEnd(data, size); !past.empty()) {
+    SetMessage(error, "corrupt PNG: " + past);
     return nullptr;
   }
   ErrorSink sink{};
@@ -94,6 +129,7 @@ PixmapPtr DecodePng(const uint8_t* data, size_t size, std::string* error) {
   ReadSource src{data, size, 0};
   png_set_read_fn(png, &src, ReadFromMemory);
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  SkipUnusedChunks(png);
 
   PixmapPtr pixmap;
   png_uint_32 width = 0, height = 0;

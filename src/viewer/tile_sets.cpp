@@ -1,10 +1,13 @@
 // Loading the tile sets and the object sheet.
 #include "viewer/tile_sets.h"
 
+#include <algorithm>
+
 #include "planar/planar_tiles.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
 #include "platform/system.h"
+#include "viewer/level_report.h"
 
 namespace fenx {
 
@@ -19,16 +22,32 @@ std::string TileFileName(int32_t slot, const std::string& extension) {
   return std::string(prefix) + static_cast<char>('0' + slot % 4) + "." + extension;
 }
 
-std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots) {
+int64_t RowsOfAddressableFrames(int32_t width, int32_t rows) {
+  const int64_t cells_across = int64_t{width} * 8 / TileSize;
+  if (cells_across == 0) return 0;
+  const int64_t cell_rows = (AddressableFrames + cells_across - 1) / cells_across;
+  return std::min<int64_t>(rows, cell_rows * TileSize);
+}
+
+std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots,
+                              TileSetRows rows) {
   const std::string extension = PathExtension(level_path);
   const std::string directory = PathDirectory(level_path);
+  const TileRowsKept kept = rows == TileSetRows::Addressable ? RowsOfAddressableFrames : TileRowsKept{};
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
     const std::string name = TileFileName(slot, extension);
     uint8_t count = 0, width = 0, height = 0;  // 0: the file's header decides
-    PixmapPtr strip = LoadPlanarTiles(JoinPath(directory, name), count, width, height, /*opaque=*/true);
+    PixmapPtr strip = LoadPlanarTiles(JoinPath(directory, name), count, width, height, /*opaque=*/true, kept);
     if (!strip) return "Error loading " + name;
+    // Whether the slot gets an image follows the whole strip the header describes, decoded or not.
+    const int32_t frames = TileSetFramesOf(count, width, height);
+    if (frames < count) {
+      slots[slot] = nullptr;
+      continue;
+    }
     // Always 16 by 16 frames, whatever tile size the header gives.
-    slots[slot] = LoadCellImage(strip, TileSize, TileSize, 0, count);
+    const int32_t kept_frames = rows == TileSetRows::Addressable ? std::min(frames, AddressableFrames) : frames;
+    slots[slot] = LoadCellImage(strip, TileSize, TileSize, 0, kept_frames);
   }
   return "";
 }

@@ -25,11 +25,26 @@ void LoadObjectSheet();
 // extension).
 std::string TileFileName(int32_t slot, const std::string& extension);
 
+// A tile word addresses frames 0 to 47 of its slot (frame = (word mod 1536) div 32).
+inline constexpr int32_t AddressableFrames = 48;
+
+// How much of each tile file's strip a tile set keeps. Addressable: the 16-pixel cell rows that
+// frames 0 to AddressableFrames - 1 lie in, and only those frames, which is all a tile word can
+// draw; only those rows are decoded, so a header of 255 tiles of 255 by 255 (a 530 MB strip) costs
+// 16 rows. All: the whole strip, every tile a frame (what an export of the tile files shows).
+enum class TileSetRows { Addressable, All };
+
+// The first rows of a strip of width groups across that hold frames 0 to AddressableFrames - 1 of
+// its 16 by 16 cells (all rows when it has fewer), out of rows.
+int64_t RowsOfAddressableFrames(int32_t width, int32_t rows);
+
 // Loads the eight tile files beside the level into slots, in the order BACK0 .. BACK3, SOLID0 ..
 // SOLID3, and stops at the first that cannot be opened: its message ("Error loading SOLID3.FT1")
-// comes back, and no later file is tried. "" when all eight were opened. A file whose pixmap holds
-// fewer 16 by 16 cells than its tile count leaves its slot null, without a message.
-std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots);
+// comes back, and no later file is tried. "" when all eight were opened. A file whose whole strip
+// holds fewer 16 by 16 cells than its tile count leaves its slot null, without a message, however
+// much of it is kept.
+std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots,
+                              TileSetRows rows = TileSetRows::Addressable);
 // The same into Viewer().TileSets; a file that cannot be opened is reported in a serious message
 // box, and false comes back once the user has dismissed it (the viewer then ends).
 bool LoadTileSets(const std::string& level_path);

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,10 +25,12 @@
 #include "planar/archive.h"
 #include "planar/planar_decoders.h"
 #include "planar/planar_tiles.h"
+#include "platform/graphics.h"
 #include "platform/png.h"
 #include "rle/flag_rle_streams.h"
 #include "rle/rle_stream.h"
 #include "test_support.h"
+#include "viewer/tile_sets.h"
 
 namespace fenx::test {
 namespace {
@@ -78,6 +84,86 @@ TEST(TileFileLimits, HeaderOf255By255By255AloneDecodesItsWholeStrip) {
   const size_t stripBytes = size_t{2040} * 65025 * 4;
   EXPECT_EQ(figures.largest_bytes, stripBytes);
   EXPECT_LT(figures.peak_bytes, stripBytes + kMiB);
+}
+
+// A tile word reaches frames 0 to 47 of its set, so the viewer and the renderer keep (and decode)
+// only the cell rows those frames lie in; which slots get an image still follows the whole strip.
+TEST(TileFileLimits, TileSetsKeepOnlyTheRowsOfTheFramesAWordCanAddress) {
+  struct Case {
+    const char* name;
+    uint8_t count, width, height;
+    int32_t rows;    // rows of the kept picture
+    int32_t frames;  // -1: no image
+  };
+  const Case cases[] = {
+      {"255 of 2040 by 255: 127 frames across, 48 in the first cell row", 255, 255, 255, 16, 48},
+      {"255 of 16 by 255: one frame across", 255, 2, 255, 768, 48},
+      {"255 of 24 by 16: the odd group is no frame", 255, 3, 16, 768, 48},
+      {"200 of 32 by 8: two frames across", 200, 4, 8, 384, 48},
+      {"30 of 16 by 16: all of them", 30, 2, 16, 480, 30},
+      {"48 of 16 by 16: all of them", 48, 2, 16, 768, 48},
+      {"255 of 16 by 15: the whole strip holds 239 frames, too few", 255, 2, 15, -1, -1},
+      {"100 of 8 by 16: no frame across", 100, 1, 16, -1, -1},
+      {"no tiles", 0, 255, 255, 0, 0},
+  };
+  SetAutoImageFlags(0);  // as the viewer and the renderer load them: pixels as decoded
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir / "L.FT1", std::vector<uint8_t>(23040, 0));
+    // Data for the first rows (so that the kept pixels can be told from black); the rest is missing.
+    std::vector<uint8_t> file = {c.count, c.width, c.height};
+    for (int64_t i = 0; i < int64_t{c.width} * 5 * 800; ++i) file.push_back(static_cast<uint8_t>(i * 7919 >> 3));
+    for (const char* name : {"BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"})
+      WriteFileBytes(dir / (std::string(name) + ".FT1"), file);
+    std::array<ImagePtr, TileSetCount> slots;
+    StartAllocationWatch();
+    ASSERT_EQ(LoadTileSetImages(dir / "L.FT1", slots), "");
+    const AllocationFigures figures = AllocationWatch();
+    EXPECT_LT(figures.peak_bytes, 8 * (size_t{2040} * 16 * 4 * 3) + kMiB);
+    for (const ImagePtr& image : slots) {
+      if (c.frames < 0) {
+        EXPECT_EQ(image, nullptr);
+        continue;
+      }
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->count, c.frames);
+      EXPECT_EQ(image->pixels->Width(), c.width * 8);
+      EXPECT_EQ(image->pixels->Height(), c.rows);
+    }
+    // The kept rows are the whole strip's first rows, pixel for pixel.
+    if (c.rows <= 0) continue;
+    uint8_t count = 0, width = 0, height = 0;
+    const PixmapPtr whole = LoadPlanarTiles(MemoryStream(file), count, width, height, true);
+    ASSERT_NE(whole, nullptr);
+    const PixmapPtr& kept = slots[0]->pixels;
+    EXPECT_EQ(std::memcmp(kept->Pixels(), whole->Pixels(), static_cast<size_t>(kept->Pitch()) * kept->Height()), 0);
+  }
+  SetAutoImageFlags(kImageMasked | kImageFiltered);
+}
+
+TEST(TileFileLimits, EightTileFilesOfThreeBytesEachHoldNextToNothing) {
+  // Each asks for a strip of 2040 by 65025 pixels (530 MB, 4.2 GB for the set); the frames a tile
+  // word can reach lie in its first 16 rows, and those 130 KB are all that is decoded and kept.
+  TempDir dir;
+  WriteFileBytes(dir / "L.FT1", std::vector<uint8_t>(23040, 0));
+  for (const char* name : {"BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"})
+    WriteFileBytes(dir / (std::string(name) + ".FT1"), {255, 255, 255});
+  std::array<ImagePtr, TileSetCount> slots;
+  SetAutoImageFlags(0);
+  StartAllocationWatch();
+  ASSERT_EQ(LoadTileSetImages(dir / "L.FT1", slots), "");
+  const AllocationFigures figures = AllocationWatch();
+  const size_t keptBytes = size_t{2040} * 16 * 4;
+  EXPECT_EQ(figures.largest_bytes, keptBytes);
+  EXPECT_LT(figures.peak_bytes, 8 * keptBytes + kMiB);
+  for (const ImagePtr& image : slots) {
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->count, 48);
+    EXPECT_EQ(image->pixels->Height(), 16);
+    EXPECT_EQ(image->pixels->ReadPixel(2039, 15), 0xFF000000u);
+  }
+  SetAutoImageFlags(kImageMasked | kImageFiltered);
 }
 
 // --- run-length headers of 2 GiB over a few bytes --------------------------------------------------
@@ -350,6 +436,107 @@ TEST(PngLimits, LargePicturesWithTheirDataStillDecode) {
   EXPECT_EQ(pixmap->ReadPixel(4095, 4095), 0xFFFFFFFFu);
 }
 
+// A chunk's length as libpng would allocate it: the header of a chunk whose data is not there.
+std::vector<uint8_t> ChunkHeader(uint32_t length, const char* kind) {
+  std::vector<uint8_t> out;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(length >> shift));
+  out.insert(out.end(), kind, kind + 4);
+  return out;
+}
+
+std::vector<uint8_t> WithChunkBefore(std::vector<uint8_t> png, const char* before, const std::vector<uint8_t>& chunk) {
+  for (size_t pos = 8; pos + 8 <= png.size(); pos += 12 + ((png[pos] << 24) | (png[pos + 1] << 16) | (png[pos + 2] << 8) | png[pos + 3])) {
+    if (std::memcmp(png.data() + pos + 4, before, 4) == 0) {
+      png.insert(png.begin() + static_cast<ptrdiff_t>(pos), chunk.begin(), chunk.end());
+      break;
+    }
+  }
+  return png;
+}
+
+std::vector<uint8_t> Chunk(const char* kind, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> out;
+  PutChunk(out, kind, body);
+  return out;
+}
+
+TEST(PngLimits, AncillaryChunksDoNotChangeThePixels) {
+  // Text before and after the pixels, compressed text and a colour profile (skipped unread) and a
+  // chunk of our own: the same picture as without them.
+  const std::vector<uint8_t> plain = Png(2, 1, 8, 2, Hex("00 10 20 30 40 50 60"));
+  std::vector<uint8_t> png = WithChunkBefore(plain, "IDAT", Chunk("tEXt", {'a', 0, 'b'}));
+  png = WithChunkBefore(png, "IDAT", Chunk("zTXt", std::vector<uint8_t>(300000, 0x5A)));
+  png = WithChunkBefore(png, "IDAT", Chunk("iCCP", {'p', 0, 0, 1, 2, 3}));
+  png = WithChunkBefore(png, "IDAT", Chunk("feNx", std::vector<uint8_t>(1000, 1)));
+  png = WithChunkBefore(png, "IEND", Chunk("tEXt", {'c', 0, 'd'}));
+  std::string error;
+  const PixmapPtr pixmap = DecodePng(png.data(), png.size(), &error);
+  ASSERT_NE(pixmap, nullptr) << error;
+  EXPECT_EQ(pixmap->ReadPixel(0, 0), 0xFF102030u);
+  EXPECT_EQ(pixmap->ReadPixel(1, 0), 0xFF405060u);
+}
+
+#ifdef __linux__
+// Runs fenxtool (through a shell that becomes it) in dir; its exit status and peak resident memory.
+struct ToolRun {
+  int status = -1;
+  long peak_kb = 0;
+};
+ToolRun RunFenxtool(const TempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.path().string() + "' && exec '" FENX_BIN_DIR "/fenxtool' " + args +
+                              " 2>/dev/null";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ToolRun run;
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peak_kb = usage.ru_maxrss;
+  }
+  return run;
+}
+
+TEST(PngLimits, ChunksPassingTheEndOfTheDataAreRefusedBeforeAnythingIsAllocated) {
+  // libpng allocates a chunk's whole length before reading it and, above its own limit, only warns:
+  // the 97 bytes found by the png fuzz target had it ask for 1.9 GB. Every chunk must lie within
+  // the file, so such a file is refused first, by the library and by fenxtool, at no cost.
+  const std::vector<uint8_t> found = ReadFileBytes(FENX_FUZZ_DIR "/regressions/png/splt_chunk_asks_for_1_9_gb.png");
+  ASSERT_EQ(found.size(), 97u);
+  const std::vector<uint8_t> plain = Png(2, 1, 8, 2, Hex("00 10 20 30 40 50 60"));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> png;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the fuzz target's sPLT of 1.9 GB", found, "the sPLT chunk of 1936946035 bytes passes the end"},
+      {"a tEXt of 1.8 GB before the pixels", WithChunkBefore(plain, "IDAT", ChunkHeader(0x70000000, "tEXt")),
+       "the tEXt chunk of 1879048192 bytes"},
+      {"a tEXt of 1.8 GB at the end", WithChunkBefore(plain, "IEND", ChunkHeader(0x70000000, "tEXt")),
+       "the tEXt chunk of 1879048192 bytes"},
+      {"a chunk of our own of 2 GB", WithChunkBefore(plain, "IDAT", ChunkHeader(0x7FFFFFF0, "feNx")),
+       "the feNx chunk of 2147483632 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    StartAllocationWatch();
+    EXPECT_EQ(DecodePng(c.png.data(), c.png.size(), &error), nullptr);
+    EXPECT_LT(AllocationWatch().peak_bytes, 64u * 1024);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    TempDir dir;
+    WriteFileBytes(dir / "IN.png", c.png);
+    const ToolRun run = RunFenxtool(dir, "encode-tiles IN.png OUT");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_LT(run.peak_kb, 96 * 1024) << "fenxtool held " << run.peak_kb << " KB";  // more under the sanitizers
+  }
+}
+#endif
+
 // --- fenxtool reports them -------------------------------------------------------------------------
 
 #ifndef _WIN32  // fenxtool is run through a POSIX shell
@@ -370,9 +557,15 @@ TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
   const Case cases[] = {
       {"rle decode IN OUT", Hex("FF FF FF 7F 00 41"), 0, "IN: warning: the compressed data ends before the size in "
                                                          "its header: the output has 3 of its 2147483647 bytes"},
-      {"rlew expand --flag 0 IN OUT", Hex("FE FF FF 7F 34 12"), 0, "IN: warning: the compressed data ends before the "
-                                                                  "size in its header: the output has 2 of its "
-                                                                  "2147483646 bytes"},
+      {"rlew expand --flag 0 --pad IN OUT", Hex("FE FF FF 7F 34 12"), 0,
+       "IN: warning: the compressed data ends before the size in its header: the output has 2 of its 2147483646 bytes"},
+      // 2 GiB of zeros from 5 bytes, as the flag-escaped formats would have it: refused unless --pad.
+      {"rleb decode --flag 0xFF IN OUT", Hex("FF FF FF 7F 41"), 1,
+       "IN: the compressed data ends after 1 of the 2147483647 bytes in its header; --pad writes the rest as zeros"},
+      {"rlew decode --flag 0 IN OUT", Hex("FF FF FF 7F 41 00"), 1,
+       "IN: the compressed data ends after 2 of the 2147483647 bytes in its header"},
+      {"rlew expand --flag 0xFEFE IN OUT", Hex("FF FF FF 7F 41 00"), 1,
+       "IN: the compressed data ends after 2 of the 2147483647 bytes in its header"},
       {"encode-tiles IN OUT", png2g, 1, "IN: is not a readable PNG: corrupt PNG: 23170x23170 pixels cannot come from"},
       {"decode pic IN -o OUT", pic2g, 1, "IN: cannot be decoded"},
       {"decode pic IN -o OUT", {'P', 'I', 'C', 0, 0xFF, 0xFF, 0xFF, 0xFF}, 1,
