@@ -103,6 +103,11 @@ class RowReader {
     if (y == 0) return nullptr;
     return source_.pixels ? source_.pixels + static_cast<size_t>(y - 1) * source_.pitch : At(y - 1);
   }
+  // Row y when it is at hand without drawing (in place, or still in the buffer), else null.
+  const uint8_t* Held(int32_t y) const {
+    if (source_.pixels) return source_.pixels + static_cast<size_t>(y) * source_.pitch;
+    return y >= first_ && y < end_ ? At(y) : nullptr;
+  }
 
  private:
   const uint8_t* At(int32_t y) const { return buffer_.data() + static_cast<size_t>(y - first_) * source_.pitch; }
@@ -131,6 +136,7 @@ class RowReader {
 struct WorkerScratch {
   ScratchBytes rows;  // rows of a picture drawn on request
   ScratchBytes filtered, deflated, rgba_filter;
+  ScratchBytes last_packed;  // the last palette row's packed indices
 };
 
 // The module state: the scratch of the workers not working now. A worker takes one for a job and
@@ -160,7 +166,8 @@ std::unique_ptr<WorkerScratch> TakeScratch() {
 
 void GiveBackScratch(std::unique_ptr<WorkerScratch> scratch) {
   // A picture of very wide rows needs big buffers; they are not kept.
-  for (ScratchBytes* buffer : {&scratch->rows, &scratch->filtered, &scratch->deflated, &scratch->rgba_filter})
+  for (ScratchBytes* buffer :
+       {&scratch->rows, &scratch->filtered, &scratch->deflated, &scratch->rgba_filter, &scratch->last_packed})
     if (buffer->capacity() > kKeptScratchBytes) ScratchBytes().swap(*buffer);
   ScratchPool& pool = Scratches();
   std::lock_guard lock(pool.mutex);
@@ -234,6 +241,11 @@ void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes
   bool started = false;
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* row = reader.Row(y);
+    // A scaled picture repeats its rows: a row like the one above holds no new colour. (The row
+    // above is looked at only when it is at hand, so that the scan keeps no more rows than it
+    // reads.)
+    const uint8_t* above = y > y0 ? reader.Held(y - 1) : nullptr;
+    if (above && std::memcmp(row, above, picture.pitch) == 0) continue;
     for (int32_t x = 0; x < picture.width; ++x) {
       const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
       if (started && key == last) continue;
@@ -291,17 +303,9 @@ struct Layout {
   const ColourTable* table;  // palette only
 };
 
-// One palette row: Up (all zeros) when it repeats the row above (prior; null for the first row),
-// else the packed indices. False when a pixel's colour is not in the palette, which only a drawn
-// picture whose rows changed between the colour scan and the filter can bring about.
-bool FilterPaletteRow(const Layout& layout, const uint8_t* row, const uint8_t* prior, uint8_t* out) {
-  if (prior && std::memcmp(row, prior, layout.picture->pitch) == 0) {
-    out[0] = kFilterUp;
-    std::memset(out + 1, 0, layout.row_bytes - 1);
-    return true;
-  }
-  out[0] = kFilterNone;
-  uint8_t* dst = out + 1;
+// One palette row's packed indices. False when a pixel's colour is not in the palette, which only
+// a drawn picture whose rows changed between the colour scan and the filter can bring about.
+bool PackPaletteRow(const Layout& layout, const uint8_t* row, uint8_t* dst) {
   const int32_t width = layout.picture->width;
   uint32_t last = LoadPixel(row);
   int found = FindColour(*layout.table, last);
@@ -469,19 +473,40 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
   const size_t context_rows = std::min<size_t>(y0, (kWindowBytes + layout.row_bytes - 1) / layout.row_bytes);
   const int32_t first = y0 - static_cast<int32_t>(context_rows);
   filtered.resize(static_cast<size_t>(y1 - first) * layout.row_bytes);
-  if (!layout.palette) scratch.rgba_filter.resize(layout.row_bytes);
-  RowReader reader(*layout.picture, scratch.rows, true);
-  for (int32_t y = first; y < y1; ++y) {
-    uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
-    const uint8_t* row = reader.Row(y);
-    const uint8_t* prior = reader.Above(y);
-    if (layout.palette) {
-      if (!FilterPaletteRow(layout, row, prior, out)) {
-        band->colour_missing = true;
-        return;
+  if (layout.palette) {
+    // A palette row is Up (all zeros) when it repeats the row above, else its packed indices. The
+    // rows are compared as pixels while the row above is at hand, else as packed indices (the
+    // same test: colours and indices match one to one), so that no more rows are kept than are
+    // drawn. The row before the first is packed only to be compared with.
+    const size_t packed = layout.row_bytes - 1;
+    scratch.last_packed.resize(packed);
+    uint8_t* last = scratch.last_packed.data();
+    RowReader reader(*layout.picture, scratch.rows, false);
+    for (int32_t y = std::max(first - 1, 0); y < y1; ++y) {
+      const uint8_t* row = reader.Row(y);
+      const uint8_t* above = y > 0 ? reader.Held(y - 1) : nullptr;
+      uint8_t* out = y >= first ? filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes : nullptr;
+      bool repeat = above && std::memcmp(row, above, layout.picture->pitch) == 0;
+      if (!repeat) {
+        uint8_t* dst = out ? out + 1 : last;
+        if (!PackPaletteRow(layout, row, dst)) {
+          band->colour_missing = true;
+          return;
+        }
+        repeat = y > 0 && !above && std::memcmp(dst, last, packed) == 0;
+        if (dst != last) std::memcpy(last, dst, packed);
       }
-    } else {
-      FilterRgbaRow(layout, row, prior, out, scratch.rgba_filter.data());
+      if (!out) continue;
+      out[0] = repeat ? kFilterUp : kFilterNone;
+      if (repeat) std::memset(out + 1, 0, packed);
+    }
+  } else {
+    scratch.rgba_filter.resize(layout.row_bytes);
+    RowReader reader(*layout.picture, scratch.rows, true);
+    for (int32_t y = first; y < y1; ++y) {
+      uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
+      const uint8_t* row = reader.Row(y);
+      FilterRgbaRow(layout, row, reader.Above(y), out, scratch.rgba_filter.data());
     }
   }
   const size_t context = context_rows * layout.row_bytes;
