@@ -40,7 +40,6 @@ namespace {
 constexpr size_t kBandBytes = 256 * 1024;     // filtered bytes deflated in one task
 constexpr size_t kWindowBytes = 32 * 1024;    // deflate's window, primed from the rows before a band
 constexpr int64_t kScanBandPixels = 1 << 18;  // pixels scanned for colours in one task
-constexpr int64_t kDrawnScanBandPixels = 1 << 16;  // the same for a picture drawn on request
 // Each worker gets at least this many tasks: a thread's start-up (its first touch of its buffers
 // and of zlib's) costs about what a task does, and a busy machine has no core to spare for it.
 constexpr int32_t kTasksPerWorker = 2;
@@ -265,9 +264,7 @@ void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes
 // when there are more than 256.
 bool BuildPalette(const Picture& picture, int32_t workers, ColourTable* table, std::vector<uint32_t>* colours) {
   const int32_t height = picture.height;
-  // Drawing the rows costs more than scanning them, so a drawn picture is shared out finer.
-  const int64_t band_pixels = picture.pixels ? kScanBandPixels : kDrawnScanBandPixels;
-  const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(band_pixels / picture.width, 1, height));
+  const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(kScanBandPixels / picture.width, 1, height));
   const int32_t bands = (height + band_rows - 1) / band_rows;
   std::vector<BandColours> found(bands);
   std::atomic<bool> failed{false};
