@@ -27,7 +27,8 @@ std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr
     uint8_t count = 0, width = 0, height = 0;  // 0: the file's header decides
     PixmapPtr strip = LoadPlanarTiles(JoinPath(directory, name), count, width, height, /*opaque=*/true);
     if (!strip) return "Error loading " + name;
-    // Always 16 by 16 frames, whatever tile size the header gives.
+    // Always 16 by 16 frames, whatever tile size the header gives; a strip of fewer cells than its
+    // count leaves the tile set empty, without a message (kept: docs/faithful.md).
     slots[slot] = LoadCellImage(strip, TileSize, TileSize, 0, count);
   }
   return "";
