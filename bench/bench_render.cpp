@@ -1,13 +1,15 @@
 // The whole-map render of the demo level: `fenxtool render` (the real process) at zoom 1 and 4
-// against its floor, encoding the same picture as PNG alone, measured in the same run; the drawing
-// alone; and the PNG encoder on its own (threads, levels, the RGBA fallback). Prints, after the
-// medians, one line per zoom:
-//   render_vs_encode zoom=Z render_ms=... encode_ms=... ratio=...   (goal: ratio at most 1.2)
+// against its floor, libpng alone on one thread at its default level writing the same picture in
+// the same PNG form (libpng_floor.h), measured in the same run; the drawing alone; and our PNG
+// encoder on its own (threads, levels, the RGBA fallback). Prints, after the medians, one line per
+// zoom:
+//   render_vs_libpng zoom=Z render_ms=... libpng_ms=... ratio=...   (goal: ratio at most 1)
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "export/banded_canvas.h"
 #include "export/png_write.h"
+#include "libpng_floor.h"
 #include "planar/palette.h"
 #include "platform/graphics.h"
 #include "platform/png.h"
-#include "platform/software_canvas.h"
 #include "platform/stream.h"
 #include "vdraw/virtual_draw.h"
 #include "viewer/level.h"
@@ -71,18 +74,20 @@ PixmapPtr RenderedPicture(int zoom) {
   return picture;
 }
 
-void BM_EncodeWholeMap(benchmark::State& state) {
-  const PixmapPtr picture = RenderedPicture(static_cast<int>(state.range(0)));
-  if (!picture) {
+void BM_LibpngWholeMap(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  bench::StoredPng picture;
+  if (!RunFenxtoolRender(zoom) || !bench::ReadStoredPng(OutputFor(zoom), &picture)) {
     state.SkipWithError("no rendered picture");
     return;
   }
   size_t bytes = 0;
-  for (auto _ : state) bytes = EncodePng(*picture, PngColour::Auto, 6).size();
+  for (auto _ : state) bytes = bench::WriteWithLibpng(picture).size();
   state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
-// The drawing alone, in this process: the canvas, its clear and every cell, as fenxtool draws them.
+// The drawing alone, in this process and on one thread: the canvas, its clear and every cell, as
+// fenxtool draws them, and every row drawn once.
 void BM_DrawWholeMap(benchmark::State& state) {
   const int zoom = static_cast<int>(state.range(0));
   InitPlanarGraphics();
@@ -102,14 +107,18 @@ void BM_DrawWholeMap(benchmark::State& state) {
     state.SkipWithError("cannot load the demo tile files");
     return;
   }
+  const int32_t width = LevelColumns * TileSize * zoom, height = LevelRows * TileSize * zoom;
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * 4 * 8);
   for (auto _ : state) {
-    auto canvas = CreateSoftwareCanvas(LevelColumns * TileSize * zoom, LevelRows * TileSize * zoom);
+    auto canvas = CreateBandedCanvas(width, height);
     UseCanvas(canvas);
     SetPackedClearColor(0x800080);
     SetVirtualResolution(LevelColumns * TileSize, LevelRows * TileSize);
     ClearScreen();
     DrawMapCells(0, 0, LevelColumns, LevelRows);
-    benchmark::DoNotOptimize(canvas->Pixels()->Pixels());
+    const RowDrawer draw = canvas->Rows();
+    for (int32_t y = 0; y < height; y += 8) draw(y, std::min(height, y + 8), rows.data());
+    benchmark::DoNotOptimize(rows.data());
     UseCanvas(nullptr);
   }
 }
@@ -152,7 +161,7 @@ constexpr int kRepetitions = 5;
 
 BENCHMARK(BM_FenxtoolRender)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EncodeWholeMap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_LibpngWholeMap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawWholeMap)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -184,10 +193,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* zoom : {"1", "4"}) {
     const auto render = reporter.medians.find(std::string("BM_FenxtoolRender/") + zoom);
-    const auto encode = reporter.medians.find(std::string("BM_EncodeWholeMap/") + zoom);
-    if (render == reporter.medians.end() || encode == reporter.medians.end()) continue;
-    std::printf("render_vs_encode zoom=%s render_ms=%.1f encode_ms=%.1f ratio=%.2f\n", zoom, render->second,
-                encode->second, render->second / encode->second);
+    const auto libpng = reporter.medians.find(std::string("BM_LibpngWholeMap/") + zoom);
+    if (render == reporter.medians.end() || libpng == reporter.medians.end()) continue;
+    std::printf("render_vs_libpng zoom=%s render_ms=%.1f libpng_ms=%.1f ratio=%.2f\n", zoom, render->second,
+                libpng->second, render->second / libpng->second);
   }
   std::error_code ignored;
   std::filesystem::remove_all(fenx::kWork, ignored);

@@ -4,8 +4,11 @@
 # RUNS runs each (default 7), measured around each process with /usr/bin/time -v.
 #   bench/peer_render.sh [BUILD_DIR]      (default: build)
 # One line per zoom:
-#   peer_render zoom=1 fenxtool_ms=... tmxrasterizer_ms=... speedup=...x fenxtool_rss_kb=... tmxrasterizer_rss_kb=... rss_ratio=...
-# Goal: speedup at least 5 at both zooms, fenxtool's peak memory at most the peer's (rss_ratio <= 1).
+#   peer_render zoom=1 fenxtool_ms=... tmxrasterizer_ms=... speedup=...x goal>=8 ok|MISSED
+#               fenxtool_rss_kb=... tmxrasterizer_rss_kb=... rss_ratio=... goal<=1 ok|MISSED rss_cap_kb=... ok|MISSED
+# Goals: a speedup of at least 8 at zoom 1 and 20 at zoom 4; fenxtool's peak memory at most the
+# peer's, and at most the cap: the peaks of the render before it was drawn row by row from its
+# record (10.5 MiB at zoom 1, 15.7 MiB at zoom 4 on the reference machine), with the spread of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -42,6 +45,9 @@ measure() {
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
+goal_speedup() { [ "$1" -eq 1 ] && echo 8 || echo 20; }
+rss_cap_kb() { [ "$1" -eq 1 ] && echo 11264 || echo 16896; }
+
 for zoom in 1 4; do
   : >"$WORK/ours.txt"
   : >"$WORK/peer.txt"
@@ -54,7 +60,11 @@ for zoom in 1 4; do
   ours_kb=$(cut -d' ' -f2 "$WORK/ours.txt" | median)
   peer_ms=$(cut -d' ' -f1 "$WORK/peer.txt" | median)
   peer_kb=$(cut -d' ' -f2 "$WORK/peer.txt" | median)
-  awk -v z="$zoom" -v om="$ours_ms" -v pm="$peer_ms" -v ok="$ours_kb" -v pk="$peer_kb" 'BEGIN {
-    printf "peer_render zoom=%d fenxtool_ms=%d tmxrasterizer_ms=%d speedup=%.1fx fenxtool_rss_kb=%d tmxrasterizer_rss_kb=%d rss_ratio=%.2f\n",
-      z, om, pm, pm / (om > 0 ? om : 1), ok, pk, ok / pk }'
+  awk -v z="$zoom" -v om="$ours_ms" -v pm="$peer_ms" -v ok="$ours_kb" -v pk="$peer_kb" \
+    -v goal="$(goal_speedup "$zoom")" -v cap="$(rss_cap_kb "$zoom")" 'BEGIN {
+    speedup = pm / (om > 0 ? om : 1)
+    printf "peer_render zoom=%d fenxtool_ms=%d tmxrasterizer_ms=%d speedup=%.1fx goal>=%d %s", z, om, pm, speedup, goal,
+      (speedup >= goal ? "ok" : "MISSED")
+    printf " fenxtool_rss_kb=%d tmxrasterizer_rss_kb=%d rss_ratio=%.2f goal<=1 %s rss_cap_kb=%d %s\n", ok, pk, ok / pk,
+      (ok <= pk ? "ok" : "MISSED"), cap, (ok <= cap ? "ok" : "MISSED") }'
 done

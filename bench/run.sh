@@ -9,9 +9,9 @@
 #   drawmap   one DrawMap at zoom 1 with every cell filled, against one full-window textured quad,
 #             on the viewer's OpenGL window without the 60 Hz pacing: at most 2 times
 #   idle_cpu  fenxview idle over 10 seconds: under 1 % of one core
-#   render    fenxtool render of the whole demo map, against a process that only encodes and writes
-#             the same picture as a PNG (bench_png_encode, its input's loading taken off), at
-#             zooms 1 and 4: at most 1.2 times
+#   render    fenxtool render of the whole demo map (level, tiles, drawing, PNG), against libpng alone
+#             on one thread at its default level writing the same picture in the same PNG form
+#             (bench_png_encode, its input's loading taken off), at zooms 1 and 4: at most 1 time
 # and then the other scripts of bench/: peer_render.sh (against Tiled's tmxrasterizer, when it is
 # installed), batch_render.sh (many levels in one process against one process each) and
 # hostile_tiles.sh (the peak memory of fenxtool render and fenxview on eight 3-byte tile files that
@@ -81,14 +81,12 @@ fi
 
 for zoom in 1 4; do
   "$BIN/fenxtool" render "$DEMO" --zoom "$zoom" -o "$WORK/map.png"
-  "$TOOLS/bench_png_encode" --raw "$WORK/map.png" "$WORK/map.rgba"
   read -r render_ms _ encode_ms _ < <("$TOOLS/bench_runner" "$RUNS" --less-input \
     -- "$BIN/fenxtool" render "$DEMO" --zoom "$zoom" -o "$WORK/render.png" \
-    -- "$TOOLS/bench_png_encode" "$WORK/map.rgba" $((2048 * zoom)) $((1440 * zoom)) "$WORK/encode.png")
+    -- "$TOOLS/bench_png_encode" "$WORK/map.png" "$WORK/encode.png")
   r=$(ratio "$render_ms" "$encode_ms")
-  printf 'render    zoom=%d fenxtool_ms=%.1f floor_png_encode_ms=%.1f ratio=%s goal<=1.20 %s\n' \
-    "$zoom" "$render_ms" "$encode_ms" "$r" "$(verdict "$r" 1.20)"
-  rm -f "$WORK/map.rgba"
+  printf 'render    zoom=%d fenxtool_ms=%.1f floor_libpng_ms=%.1f ratio=%s goal<=1.00 %s\n' \
+    "$zoom" "$render_ms" "$encode_ms" "$r" "$(verdict "$r" 1.00)"
 done
 
 # The other benchmark scripts of bench/, each printing its own lines.

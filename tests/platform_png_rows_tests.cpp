@@ -31,24 +31,20 @@ PixmapPtr BandedPicture(int w, int h, int colours, uint32_t rare) {
   return p;
 }
 
-// The pixmap handed out a few rows at a time. With `changing`, a row drawn for the first time has
-// the rare colour replaced by the first pixel's (as a drawer whose rows are not the same each
-// time would).
-PngRows RowsOf(const PixmapPtr& p, uint32_t changing = 0) {
+// The pixmap handed out a few rows at a time. With `changing`, each call marks the first pixel of
+// its rows with a colour of its own, as a drawer whose rows are not the same each time would.
+PngRows RowsOf(const PixmapPtr& p, bool changing = false) {
   PngRows rows;
   rows.width = p->Width();
   rows.height = p->Height();
-  auto drawn = std::make_shared<std::vector<std::atomic<int>>>(p->Height());
-  rows.draw = [p, changing, drawn](int32_t first, int32_t end, uint8_t* pixels) {
+  auto calls = std::make_shared<std::atomic<uint32_t>>(0);
+  rows.draw = [p, changing, calls](int32_t first, int32_t end, uint8_t* pixels) {
     const size_t pitch = static_cast<size_t>(p->Pitch());
     std::memcpy(pixels, p->Pixels() + static_cast<size_t>(first) * pitch, static_cast<size_t>(end - first) * pitch);
     if (!changing) return;
-    for (int32_t y = first; y < end; ++y) {
-      if ((*drawn)[y]++ > 0) continue;
-      uint8_t* row = pixels + static_cast<size_t>(y - first) * pitch;
-      for (int32_t x = 0; x < p->Width(); ++x)
-        if (std::memcmp(row + x * 4, &changing, 4) == 0) std::memcpy(row + x * 4, row, 4);
-    }
+    const uint32_t call = (*calls)++;
+    const uint8_t mark[4] = {static_cast<uint8_t>(call), static_cast<uint8_t>(call >> 8), 0x5A, 0xFE};
+    std::memcpy(pixels, mark, 4);
   };
   return rows;
 }
@@ -84,16 +80,15 @@ TEST(PngRowsTest, DrawnPicturesGiveTheBytesOfTheirPixmapOnAnyNumberOfThreads) {
 }
 
 TEST(PngRowsTest, RowsThatChangeBetweenDrawingsFailTheEncoding) {
-  // The rare colour missing when the colours are counted: it is not in the palette when written.
-  const uint32_t rare = 0xFFFEDCBA;
-  const PixmapPtr picture = BandedPicture(1200, 1600, 17, rare);
-  uint32_t rare_bytes;
-  const uint8_t bytes[4] = {0xFE, 0xDC, 0xBA, 0xFF};
-  std::memcpy(&rare_bytes, bytes, 4);
-  std::string error;
-  const std::vector<uint8_t> png = EncodePng(RowsOf(picture, rare_bytes), PngWriteOptions{PngColour::Auto, 6, 4}, &error);
-  EXPECT_TRUE(png.empty());
-  EXPECT_NE(error.find("not the same"), std::string::npos) << error;
+  // The colours counted are not those written: the rows' later drawings hold colours the palette
+  // lacks (the earlier ones stay well under 256 colours, so that a palette is made).
+  const PixmapPtr picture = BandedPicture(1200, 1600, 17, 0xFFFEDCBA);
+  for (int threads : {1, 4}) {
+    std::string error;
+    const std::vector<uint8_t> png = EncodePng(RowsOf(picture, true), PngWriteOptions{PngColour::Auto, 6, threads}, &error);
+    EXPECT_TRUE(png.empty());
+    EXPECT_NE(error.find("not the same"), std::string::npos) << error;
+  }
 }
 
 TEST(PngRowsTest, PicturesWithoutPixelsOrRowsOrTooWideAreRefused) {

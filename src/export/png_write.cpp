@@ -40,7 +40,6 @@ namespace {
 constexpr size_t kBandBytes = 256 * 1024;     // filtered bytes deflated in one task
 constexpr size_t kWindowBytes = 32 * 1024;    // deflate's window, primed from the rows before a band
 constexpr int64_t kScanBandPixels = 1 << 18;  // pixels scanned for colours in one task
-constexpr int64_t kDrawnScanBandPixels = 1 << 16;  // the same for a picture drawn on request
 // Each worker gets at least this many tasks: a thread's start-up (its first touch of its buffers
 // and of zlib's) costs about what a task does, and a busy machine has no core to spare for it.
 constexpr int32_t kTasksPerWorker = 2;
@@ -81,12 +80,11 @@ struct Picture {
 };
 
 // Rows one after another, in place, or drawn a few at a time into the worker's buffer. Row(y)
-// also keeps row y - 1 at hand when with_above is set. Rows are asked for in increasing order, all
-// below `end`: a band's reader never draws the next band's rows.
+// also keeps row y - 1 at hand when with_above is set. Rows are asked for in increasing order.
 class RowReader {
  public:
-  RowReader(const Picture& source, int32_t end, ScratchBytes& buffer, bool with_above)
-      : source_(source), buffer_(buffer), with_above_(with_above), limit_(end) {
+  RowReader(const Picture& source, ScratchBytes& buffer, bool with_above)
+      : source_(source), buffer_(buffer), with_above_(with_above) {
     if (!source.pixels) {
       chunk_rows_ = static_cast<int32_t>(std::clamp<int64_t>(kDrawnRowPixels / source.width, 1, source.height));
       buffer_.resize((static_cast<size_t>(chunk_rows_) + 1) * source.pitch);
@@ -96,13 +94,18 @@ class RowReader {
   const uint8_t* Row(int32_t y) {
     if (source_.pixels) return source_.pixels + static_cast<size_t>(y) * source_.pitch;
     const int32_t needed = with_above_ && y > 0 ? y - 1 : y;
-    if (needed < first_ || y >= end_) Draw(needed, std::min(limit_, y + chunk_rows_));
+    if (needed < first_ || y >= end_) Draw(needed, std::min(source_.height, y + chunk_rows_));
     return At(y);
   }
   // Row y - 1, after Row(y) with with_above set; null for row 0.
   const uint8_t* Above(int32_t y) {
     if (y == 0) return nullptr;
     return source_.pixels ? source_.pixels + static_cast<size_t>(y - 1) * source_.pitch : At(y - 1);
+  }
+  // Row y when it is at hand without drawing (in place, or still in the buffer), else null.
+  const uint8_t* Held(int32_t y) const {
+    if (source_.pixels) return source_.pixels + static_cast<size_t>(y) * source_.pitch;
+    return y >= first_ && y < end_ ? At(y) : nullptr;
   }
 
  private:
@@ -123,7 +126,6 @@ class RowReader {
   const Picture& source_;
   ScratchBytes& buffer_;
   bool with_above_;
-  int32_t limit_;  // the end of the band being read
   int32_t chunk_rows_ = 0;
   int32_t first_ = 0, end_ = 0;  // the rows in the buffer
 };
@@ -133,6 +135,7 @@ class RowReader {
 struct WorkerScratch {
   ScratchBytes rows;  // rows of a picture drawn on request
   ScratchBytes filtered, deflated, rgba_filter;
+  ScratchBytes last_packed;  // the last palette row's packed indices
 };
 
 // The module state: the scratch of the workers not working now. A worker takes one for a job and
@@ -162,7 +165,8 @@ std::unique_ptr<WorkerScratch> TakeScratch() {
 
 void GiveBackScratch(std::unique_ptr<WorkerScratch> scratch) {
   // A picture of very wide rows needs big buffers; they are not kept.
-  for (ScratchBytes* buffer : {&scratch->rows, &scratch->filtered, &scratch->deflated, &scratch->rgba_filter})
+  for (ScratchBytes* buffer :
+       {&scratch->rows, &scratch->filtered, &scratch->deflated, &scratch->rgba_filter, &scratch->last_packed})
     if (buffer->capacity() > kKeptScratchBytes) ScratchBytes().swap(*buffer);
   ScratchPool& pool = Scratches();
   std::lock_guard lock(pool.mutex);
@@ -231,11 +235,16 @@ struct BandColours {
 void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes& buffer, BandColours* out) {
   ColourTable table;
   ResetTable(table);
-  RowReader reader(picture, y1, buffer, false);
+  RowReader reader(picture, buffer, false);
   uint32_t last = 0;
   bool started = false;
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* row = reader.Row(y);
+    // A scaled picture repeats its rows: a row like the one above holds no new colour. (The row
+    // above is looked at only when it is at hand, so that the scan keeps no more rows than it
+    // reads.)
+    const uint8_t* above = y > y0 ? reader.Held(y - 1) : nullptr;
+    if (above && std::memcmp(row, above, picture.pitch) == 0) continue;
     for (int32_t x = 0; x < picture.width; ++x) {
       const uint32_t key = LoadPixel(row + static_cast<size_t>(x) * 4);
       if (started && key == last) continue;
@@ -255,9 +264,7 @@ void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes
 // when there are more than 256.
 bool BuildPalette(const Picture& picture, int32_t workers, ColourTable* table, std::vector<uint32_t>* colours) {
   const int32_t height = picture.height;
-  // Drawing the rows costs more than scanning them, so a drawn picture is shared out finer.
-  const int64_t band_pixels = picture.pixels ? kScanBandPixels : kDrawnScanBandPixels;
-  const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(band_pixels / picture.width, 1, height));
+  const int32_t band_rows = static_cast<int32_t>(std::clamp<int64_t>(kScanBandPixels / picture.width, 1, height));
   const int32_t bands = (height + band_rows - 1) / band_rows;
   std::vector<BandColours> found(bands);
   std::atomic<bool> failed{false};
@@ -293,17 +300,9 @@ struct Layout {
   const ColourTable* table;  // palette only
 };
 
-// One palette row: Up (all zeros) when it repeats the row above (prior; null for the first row),
-// else the packed indices. False when a pixel's colour is not in the palette, which only a drawn
-// picture whose rows changed between the colour scan and the filter can bring about.
-bool FilterPaletteRow(const Layout& layout, const uint8_t* row, const uint8_t* prior, uint8_t* out) {
-  if (prior && std::memcmp(row, prior, layout.picture->pitch) == 0) {
-    out[0] = kFilterUp;
-    std::memset(out + 1, 0, layout.row_bytes - 1);
-    return true;
-  }
-  out[0] = kFilterNone;
-  uint8_t* dst = out + 1;
+// One palette row's packed indices. False when a pixel's colour is not in the palette, which only
+// a drawn picture whose rows changed between the colour scan and the filter can bring about.
+bool PackPaletteRow(const Layout& layout, const uint8_t* row, uint8_t* dst) {
   const int32_t width = layout.picture->width;
   uint32_t last = LoadPixel(row);
   int found = FindColour(*layout.table, last);
@@ -471,19 +470,40 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
   const size_t context_rows = std::min<size_t>(y0, (kWindowBytes + layout.row_bytes - 1) / layout.row_bytes);
   const int32_t first = y0 - static_cast<int32_t>(context_rows);
   filtered.resize(static_cast<size_t>(y1 - first) * layout.row_bytes);
-  if (!layout.palette) scratch.rgba_filter.resize(layout.row_bytes);
-  RowReader reader(*layout.picture, y1, scratch.rows, true);
-  for (int32_t y = first; y < y1; ++y) {
-    uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
-    const uint8_t* row = reader.Row(y);
-    const uint8_t* prior = reader.Above(y);
-    if (layout.palette) {
-      if (!FilterPaletteRow(layout, row, prior, out)) {
-        band->colour_missing = true;
-        return;
+  if (layout.palette) {
+    // A palette row is Up (all zeros) when it repeats the row above, else its packed indices. The
+    // rows are compared as pixels while the row above is at hand, else as packed indices (the
+    // same test: colours and indices match one to one), so that no more rows are kept than are
+    // drawn. The row before the first is packed only to be compared with.
+    const size_t packed = layout.row_bytes - 1;
+    scratch.last_packed.resize(packed);
+    uint8_t* last = scratch.last_packed.data();
+    RowReader reader(*layout.picture, scratch.rows, false);
+    for (int32_t y = std::max(first - 1, 0); y < y1; ++y) {
+      const uint8_t* row = reader.Row(y);
+      const uint8_t* above = y > 0 ? reader.Held(y - 1) : nullptr;
+      uint8_t* out = y >= first ? filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes : nullptr;
+      bool repeat = above && std::memcmp(row, above, layout.picture->pitch) == 0;
+      if (!repeat) {
+        uint8_t* dst = out ? out + 1 : last;
+        if (!PackPaletteRow(layout, row, dst)) {
+          band->colour_missing = true;
+          return;
+        }
+        repeat = y > 0 && !above && std::memcmp(dst, last, packed) == 0;
+        if (dst != last) std::memcpy(last, dst, packed);
       }
-    } else {
-      FilterRgbaRow(layout, row, prior, out, scratch.rgba_filter.data());
+      if (!out) continue;
+      out[0] = repeat ? kFilterUp : kFilterNone;
+      if (repeat) std::memset(out + 1, 0, packed);
+    }
+  } else {
+    scratch.rgba_filter.resize(layout.row_bytes);
+    RowReader reader(*layout.picture, scratch.rows, true);
+    for (int32_t y = first; y < y1; ++y) {
+      uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
+      const uint8_t* row = reader.Row(y);
+      FilterRgbaRow(layout, row, reader.Above(y), out, scratch.rgba_filter.data());
     }
   }
   const size_t context = context_rows * layout.row_bytes;

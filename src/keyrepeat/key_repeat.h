@@ -1,5 +1,6 @@
-// Keyboard auto-repeat counted in polls: a held key reads as pressed on its first poll, then again
-// after a pause of `delay` polls, and from then on every `step` polls. One 8-bit counter per key.
+// Keyboard auto-repeat counted in polls, not in time (kept: docs/faithful.md): a held key reads as
+// pressed on its first poll, then again after a pause of `delay` polls, and from then on every
+// `step` polls. One 8-bit counter per key.
 //
 // Usage, once per pass of a main loop:
 //   if (KeyRepeat(kKeyLeft, 4, 1)) --column;   // true, false, false, false, true, true, ...

@@ -18,7 +18,8 @@ uint32_t DoubleWord(const uint8_t* p) {
 int64_t QuadWord(const uint8_t* p) {
   return static_cast<int64_t>(uint64_t{DoubleWord(p)} | (uint64_t{DoubleWord(p + 4)} << 32));
 }
-// Start fields are stored in 16-byte units and held as byte positions, shifted in 32 bits as stored.
+// Start fields are stored in 16-byte units and held as byte positions, shifted in 32 bits as stored,
+// so a huge stored value wraps (kept: docs/faithful.md).
 int32_t BytePosition(uint32_t units) { return static_cast<int32_t>(units << 4); }
 
 }  // namespace

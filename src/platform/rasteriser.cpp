@@ -76,6 +76,9 @@ SpanTexels TexelsOf(TRasteriser::AxisTexels& axis, PixelSpan span, float pos, fl
       axis.known = 0;
     }
     if (axis.known < distances) {
+      // Grown as far as the frames seen reach: about a frame's size on the screen.
+      if (axis.by_distance.size() < static_cast<size_t>(distances))
+        axis.by_distance.resize(std::min<size_t>(std::max<size_t>(distances, axis.by_distance.size() * 2), kKeptDistances));
       int32_t* by = axis.by_distance.data();
       for (int32_t d = axis.known; d < distances; ++d) by[d] = TexelAt(d, 0.0f, inverse, texels);
       axis.known = distances;
@@ -202,10 +205,6 @@ void FillRows(const RasterTarget& target, PixelSpan down, PixelSpan across, cons
   const size_t bytes = static_cast<size_t>(across.Size()) * 4;
   for (int32_t y = down.begin; y < down.end; ++y)
     std::memcpy(target.Row(y) + static_cast<size_t>(across.begin) * 4, pattern, bytes);
-}
-
-TRasteriser::TRasteriser() {
-  for (AxisTexels* axis : {&columns_, &rows_}) axis->by_distance.resize(kKeptDistances);
 }
 
 void TRasteriser::Reserve(int32_t widest_span, int32_t widest_frame, int32_t rows) {

@@ -64,7 +64,6 @@ void FillRows(const RasterTarget& target, PixelSpan down, PixelSpan across, cons
 // position takes, for the last scale) and its buffers. Not for several threads at once.
 class TRasteriser {
  public:
-  TRasteriser();
   // Grows the buffers for shapes up to widest_span columns, frames up to widest_frame texels across
   // and runs of up to rows rows, so that drawing such allocates nothing.
   void Reserve(int32_t widest_span, int32_t widest_frame, int32_t rows);

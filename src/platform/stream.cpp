@@ -11,6 +11,7 @@ void TStream::ReadFully(uint8_t* buf, int32_t count) {
   int32_t got = Read(buf, count);
   if (got < 0) got = 0;
   if (got == 0 && !Eof()) throw TStreamError(kStreamReadError);
+  // Data that ends early reads as zeros, as the game's reader did (kept: docs/faithful.md).
   if (got < count) std::memset(buf + got, 0, static_cast<size_t>(count - got));
 }
 

@@ -67,6 +67,8 @@ std::string RequestFile(const std::string& title, const std::string& filter, con
   return "";
 }
 
+// The program's own folder becomes the current one, so a relative level path is looked up beside
+// the program, as the original did (kept: docs/faithful.md).
 bool EnterExecutableDirectory() {
   const std::string dir = ExecutableDirectory();
   return !dir.empty() && ChangeCurrentDirectory(dir);

@@ -138,10 +138,10 @@ std::shared_ptr<TRLEWStream> ReadRLEWStream(const StreamSource& url, uint16_t fl
 
 // --- the word-file expander -------------------------------------------------------------------
 
-// The header's total is tested only before each item. Past the end of the source every word reads
-// as 0: with a non-zero flag that is a zero word, written up to the total; with a flag of 0 it is an
-// empty run that writes nothing, so there the expansion ends at the first item that begins at the
-// end of the source (otherwise it would never end).
+// The header's total is tested only before each item (kept: docs/faithful.md). Past the end of the
+// source every word reads as 0: with a non-zero flag that is a zero word, written up to the total;
+// with a flag of 0 it is an empty run that writes nothing, so there the expansion ends at the first
+// item that begins at the end of the source (otherwise it would never end).
 int32_t ExpandRLEWFile(const StreamSource& source, const StreamSource& dest, uint16_t flag) {
   StreamPtr in = OpenReadStream(source);
   if (!in) return kExpandNoSource;

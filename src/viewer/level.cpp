@@ -51,7 +51,8 @@ bool ReadLevelWords(TStream& stream) { return ReadLevelWords(stream, LevelWords)
 
 namespace {
 
-// The fill value of cell i, read from the background as filled so far. Outside the grid: 0.
+// The fill value of cell i, read from the background as filled so far, so that a fill beside
+// another object copies that object's raw word (kept: docs/faithful.md). Outside the grid: 0.
 uint16_t FillValue(const LevelGrid& background, int i, BackgroundFill fill) {
   int from = -1;
   switch (fill) {

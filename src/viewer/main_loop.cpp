@@ -21,6 +21,7 @@ bool Hit(uint8_t key) { return KeyHit(key) > 0; }
 
 }  // namespace
 
+// The message does not say which letters are missing (kept: docs/faithful.md).
 void CheckLetters() {
   const LetterCheck check = CheckLevelLetters(LevelWords);
   ShowMessageBox(std::string(check.message), check.serious);
@@ -35,7 +36,8 @@ bool RunMainLoopPass() {
     Delay(IdleSleepMs);
   }
 
-  // Every command that fires asks for a redraw, whether or not it changes the picture.
+  // Every command that fires asks for a redraw, whether or not it changes the picture (kept:
+  // docs/faithful.md).
   if (KeyRepeat(kKeyLeft, ArrowDelay, ArrowStep)) { --view.ScrollColumn; view.RedrawNeeded = true; }
   if (KeyRepeat(kKeyRight, ArrowDelay, ArrowStep)) { ++view.ScrollColumn; view.RedrawNeeded = true; }
   if (KeyRepeat(kKeyUp, ArrowDelay, ArrowStep)) { --view.ScrollRow; view.RedrawNeeded = true; }

@@ -20,7 +20,8 @@ int32_t VisibleCells(int32_t pixels, int32_t z) {
   return cells;
 }
 
-// Object numbers are written in decimal, without leading zeros or sign.
+// Object numbers are written in decimal, without leading zeros or sign. A three-digit number reaches
+// into the next cell, whose tile, drawn later, paints over it (kept: docs/faithful.md).
 void DrawObjectNumber(uint16_t word, float x, float y) {
   DrawVirtualText(std::to_string(word & 0xFF), x, y, kOutlineNone, 0);
 }
@@ -29,7 +30,8 @@ void DrawCell(int32_t index, float x, float y) {
   const ViewerState& view = Viewer();
   const uint16_t background = BackgroundLayer[index];
   if (background >= 0x3000) {
-    // Object codes (and every word above them) left in the background by a fill.
+    // Object codes (and every word above them) left in the background by a fill; words from
+    // 0x3100 up are drawn like objects too (kept: docs/faithful.md).
     if (view.ObjectSheet) {
       DrawVirtualImage(view.ObjectSheet, x, y, background & 0xFF);
     } else {

@@ -39,7 +39,9 @@ std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr
     uint8_t count = 0, width = 0, height = 0;  // 0: the file's header decides
     PixmapPtr strip = LoadPlanarTiles(JoinPath(directory, name), count, width, height, /*opaque=*/true, kept);
     if (!strip) return "Error loading " + name;
-    // Whether the slot gets an image follows the whole strip the header describes, decoded or not.
+    // Whether the slot gets an image follows the whole strip the header describes, decoded or not; a
+    // strip of fewer cells than its count leaves the tile set empty, without a message (kept:
+    // docs/faithful.md).
     const int32_t frames = TileSetFramesOf(count, width, height);
     if (frames < count) {
       slots[slot] = nullptr;

@@ -38,7 +38,7 @@ void RunViewer(const std::vector<std::string>& args) {
 
   const std::string level_path = ChooseLevelPath(args);
   // Nothing that is not exactly a level file gets a window or a message: the cancelled dialog's
-  // empty path, a path that cannot be opened, a file of any other size.
+  // empty path, a path that cannot be opened, a file of any other size (kept: docs/faithful.md).
   if (level_path.empty()) return;
   {
     StreamPtr level = OpenReadStream(level_path);
