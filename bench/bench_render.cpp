@@ -20,15 +20,13 @@
 #include "export/banded_canvas.h"
 #include "export/png_write.h"
 #include "libpng_floor.h"
-#include "planar/palette.h"
-#include "platform/graphics.h"
 #include "platform/png.h"
 #include "platform/stream.h"
-#include "vdraw/virtual_draw.h"
 #include "viewer/level.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
 #include "viewer/view_state.h"
+#include "viewer/viewer.h"
 
 extern char** environ;
 
@@ -86,41 +84,34 @@ void BM_LibpngWholeMap(benchmark::State& state) {
   state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
-// The drawing alone, in this process and on one thread: the canvas, its clear and every cell, as
-// fenxtool draws them, and every row drawn once.
+// The drawing alone, in this process and on one thread: the viewer's start-up once, then for each
+// run a canvas, its clear and every cell, as fenxtool draws them, and every row drawn once.
 void BM_DrawWholeMap(benchmark::State& state) {
   const int zoom = static_cast<int>(state.range(0));
-  InitPlanarGraphics();
-  InitVirtualDrawing();
-  ResetLevelState();
-  ResetViewerState();
+  ViewerStart start;
   StreamPtr level = OpenReadStream(kDemoLevel);
-  if (!level || !ReadLevelWords(*level)) {
+  if (!level || !ReadLevelWords(*level, start.words)) {
     state.SkipWithError("cannot read the demo level");
     return;
   }
-  SplitLevelLayers();
-  SetAutoImageFlags(0);
-  ViewerState& view = Viewer();
-  view.ObjectSheet = LoadObjectSheetImage(kObjectSheet);
-  if (!LoadTileSetImages(kDemoLevel, view.TileSets).empty()) {
+  start.level_path = kDemoLevel;
+  start.object_sheet = [] { return LoadObjectSheetImage(kObjectSheet); };
+  const int32_t width = LevelColumns * TileSize * zoom, height = LevelRows * TileSize * zoom;
+  start.canvas = CreateBandedCanvas(width, height);
+  if (!StartViewer(start).empty()) {
     state.SkipWithError("cannot load the demo tile files");
     return;
   }
-  const int32_t width = LevelColumns * TileSize * zoom, height = LevelRows * TileSize * zoom;
   std::vector<uint8_t> rows(static_cast<size_t>(width) * 4 * 8);
   for (auto _ : state) {
     auto canvas = CreateBandedCanvas(width, height);
     UseCanvas(canvas);
-    SetPackedClearColor(0x800080);
-    SetVirtualResolution(LevelColumns * TileSize, LevelRows * TileSize);
-    ClearScreen();
-    DrawMapCells(0, 0, LevelColumns, LevelRows);
+    DrawWholeMap();
     const RowDrawer draw = canvas->Rows();
     for (int32_t y = 0; y < height; y += 8) draw(y, std::min(height, y + 8), rows.data());
     benchmark::DoNotOptimize(rows.data());
-    UseCanvas(nullptr);
   }
+  ResetViewerModules();
 }
 
 // A picture of more than 256 colours (the RGBA fallback): smooth gradients with a little noise.

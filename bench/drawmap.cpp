@@ -15,11 +15,11 @@
 #include "platform/desktop/desktop_backend.h"
 #include "platform/graphics.h"
 #include "platform/system.h"
-#include "vdraw/virtual_draw.h"
 #include "viewer/level.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
 #include "viewer/view_state.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -53,19 +53,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetSystemBackend(CreateDesktopBackend());
-  InitPlanarGraphics();
-  InitVirtualDrawing();
-  SetAppTitle("bench_drawmap");
-  if (!OpenGraphics(ScreenWidth, ScreenHeight, 0)) {  // refresh 0: Flip presents at once
-    std::fprintf(stderr, "bench_drawmap: no window\n");
-    return 1;
-  }
-  SetAutoImageFlags(0);
-  SetZoom(1);
+  ViewerStart start;
+  start.level_path = argv[1];
+  start.title = "bench_drawmap";
+  start.refresh_hz = 0;  // Flip presents at once
+  start.object_sheet = [&] { return LoadObjectSheetImage(argv[2]); };
+  const std::string error = StartViewer(start);
   ViewerState& view = Viewer();
-  view.ObjectSheet = LoadObjectSheetImage(argv[2]);
-  if (!view.ObjectSheet || !LoadTileSetImages(argv[1], view.TileSets).empty()) {
-    std::fprintf(stderr, "bench_drawmap: cannot load the tiles or the object sheet\n");
+  if (!error.empty() || !view.ObjectSheet) {
+    std::fprintf(stderr, "bench_drawmap: %s\n", error.empty() ? "cannot load the object sheet" : error.c_str());
     return 1;
   }
   // Every cell: a tile of one of the eight sets under an object of the sheet.
@@ -74,7 +70,6 @@ int main(int argc, char** argv) {
     BackgroundLayer[i] = static_cast<uint16_t>(slot * 1536 + (i / 8 % view.TileSets[slot]->count) * 32 + 1);
     ObjectLayer[i] = static_cast<uint16_t>(0x3000 + i % ObjectSheetFrames);
   }
-  SetPackedClearColor(0x800080);
 
   // The floor: one textured quad covering the window, cleared and presented the same way.
   PixmapPtr picture = CreatePixmap(ScreenWidth, ScreenHeight);

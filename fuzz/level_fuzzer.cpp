@@ -1,6 +1,6 @@
-// Fuzz target: the level pipeline. The level's words are read and split into the two layers, the
-// eight tile files and the object sheet are loaded from a folder, and every cell is drawn to the
-// software canvas, as the viewer does after start-up.
+// Fuzz target: the level pipeline. The level's words are read, and the viewer's start-up splits them
+// into the two layers and loads the eight tile files and the object sheet from a folder; then every
+// cell is drawn to the software canvas.
 //
 // Input (fuzz_input.h): an options byte, a byte whose bit s leaves tile slot s's file out, the
 // scroll column and row (arguments), then length-prefixed parts: the level file, BACK0 to BACK3
@@ -22,14 +22,13 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "planar/palette.h"
 #include "platform/graphics.h"
 #include "platform/software_canvas.h"
-#include "vdraw/virtual_draw.h"
 #include "viewer/level.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
 #include "viewer/view_state.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -86,18 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int slot = 0; slot < fenx::TileSetCount; ++slot) tiles.push_back(input.Part());
   const std::vector<uint8_t> sheet = input.Part();
 
-  fenx::ResetGraphics();
-  fenx::ResetVirtualDrawing();
-  fenx::ResetViewerState();
-  fenx::ResetLevelState();
-  fenx::InitPlanarGraphics();
-  fenx::InitVirtualDrawing();
-
   // The level: any length here, where the viewer accepts only exact ones.
+  fenx::ViewerStart start;
   fenx::StreamPtr levelStream = fenx::MemoryStream(level);
-  const bool whole = fenx::ReadLevelWords(*levelStream);
+  const bool whole = fenx::ReadLevelWords(*levelStream, start.words);
   if (whole != (level.size() >= static_cast<size_t>(fenx::LevelFileSize))) fenx::fuzz::Fail("ReadLevelWords result");
-  fenx::SplitLevelLayers();
 
   const std::filesystem::path& folder = WorkFolder();
   for (int slot = 0; slot < fenx::TileSetCount; ++slot) {
@@ -120,27 +112,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::shared_ptr<fenx::TSoftwareCanvas> canvas =
       wholeMap ? fenx::CreateSoftwareCanvas(256, 180)
                : fenx::CreateSoftwareCanvas(fenx::ScreenWidth / divisor, fenx::ScreenHeight / divisor);
-  fenx::UseCanvas(canvas);
-  fenx::SetAutoImageFlags((options & 8) ? fenx::kImageMasked : 0);
-  fenx::SetZoom(static_cast<uint8_t>((options & 3) + 1));
-
-  fenx::ViewerState& view = fenx::Viewer();
-  view.ObjectSheet = fenx::LoadObjectSheetImage(sheetPath.string());
-  const std::string error = fenx::LoadTileSetImages((folder / "LEVEL.FT1").string(), view.TileSets);
+  start.canvas = canvas;
+  start.level_path = (folder / "LEVEL.FT1").string();
+  // The viewer's flags are 0; the sheet's loader may set the mask, which the tile sets loaded
+  // after it then get too.
+  start.object_sheet = [&] {
+    fenx::SetAutoImageFlags((options & 8) ? fenx::kImageMasked : 0);
+    return fenx::LoadObjectSheetImage(sheetPath.string());
+  };
+  start.zoom = static_cast<uint8_t>((options & 3) + 1);
+  start.scroll_column = scrollColumn;
+  start.scroll_row = scrollRow;
+  start.show_object_numbers = options & 4;
+  const std::string error = fenx::StartViewer(start);
   if (error.empty() != (missing == 0)) fenx::fuzz::Fail("tile set message does not match the missing files");
-  view.ShowObjectNumbers = options & 4;
-  view.ScrollColumn = scrollColumn;
-  view.ScrollRow = scrollRow;
-  fenx::ClampScroll();
+  const fenx::ViewerState& view = fenx::Viewer();
   if (view.ScrollColumn < 0 || view.ScrollColumn > view.MaxScrollColumn || view.ScrollRow < 0 ||
       view.ScrollRow > view.MaxScrollRow)
     fenx::fuzz::Fail("scroll outside its limits after the clamp");
 
-  fenx::SetPackedClearColor(0x800080);
+  // A missing tile file ends the viewer; the slots before it are drawn all the same.
   if (wholeMap) {
-    fenx::SetVirtualResolution(fenx::LevelColumns * fenx::TileSize, fenx::LevelRows * fenx::TileSize);
-    fenx::ClearScreen();
-    fenx::DrawMapCells(0, 0, fenx::LevelColumns, fenx::LevelRows);
+    fenx::DrawWholeMap();
   } else {
     fenx::DrawMap();
   }

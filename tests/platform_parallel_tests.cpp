@@ -55,9 +55,9 @@ TEST(ParallelTest, JobsRightAfterPreparingTheThreadsRunEachTaskOnce) {
   StopWorkers();
 }
 
-TEST(ParallelTest, AThreadLimitedToItselfRunsItsJobsAlone) {
+TEST(ParallelTest, AProcessLimitedToOneWorkerRunsItsJobsOnTheCallingThread) {
   std::thread limited([] {
-    SetThreadWorkerLimit(1);
+    SetWorkerLimit(1);
     EXPECT_EQ(DefaultWorkerCount(), 1);
     std::mutex lock;
     std::set<std::thread::id> threads;
@@ -68,6 +68,7 @@ TEST(ParallelTest, AThreadLimitedToItselfRunsItsJobsAlone) {
     EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
   });
   limited.join();
+  SetWorkerLimit(0);
 }
 
 TEST(ParallelTest, AfterStoppingTheThreadsNewJobsStillRun) {

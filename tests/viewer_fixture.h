@@ -72,16 +72,12 @@ inline constexpr int CellIndex(int row, int column) { return row * LevelColumns 
 
 inline constexpr uint32_t ClearArgb = 0xFF800080u;  // the viewer's clear colour, opaque
 
-// Puts every module the viewer touches back to its start-up state.
-inline void ResetViewerModules() {
+// Puts every module the viewer touches back to its start-up state: the viewer's own, and the
+// system backend and the input layer, which a program sets up.
+inline void ResetViewerAndSystem() {
   SetSystemBackend(nullptr);
-  ResetGraphics();
   ResetInput();
-  ResetKeyRepeat();
-  ResetVirtualDrawing();
-  ResetViewerState();
-  ResetLevelState();
-  ResetPalette();
+  ResetViewerModules();
 }
 
 // Runs RunViewer on the scripted backend, with a fresh folder as the current directory (the
@@ -89,7 +85,7 @@ inline void ResetViewerModules() {
 class ViewerRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetViewerModules();
+    ResetViewerAndSystem();
     saved_directory_ = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     sys = std::make_shared<TScriptedSystem>();
@@ -99,7 +95,7 @@ class ViewerRunTest : public ::testing::Test {
   }
   void TearDown() override {
     std::filesystem::current_path(saved_directory_);
-    ResetViewerModules();
+    ResetViewerAndSystem();
   }
 
   // Writes the level and the eight tile files (BACK0.ext .. SOLID3.ext) into folder (relative to

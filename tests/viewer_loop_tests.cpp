@@ -206,7 +206,7 @@ TEST_F(ViewerLoopTest, OfSeveralZoomKeysInOnePassTheLastQueriedWins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerModules();
+    ResetViewerAndSystem();
     sys = std::make_shared<TScriptedSystem>();
     SetSystemBackend(sys);
     for (uint8_t key : c.keys) sys->TapAt(100, key);
@@ -239,7 +239,7 @@ TEST_F(ViewerLoopTest, LetterCheckShowsOneOfThreeMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerModules();
+    ResetViewerAndSystem();
     sys = std::make_shared<TScriptedSystem>();
     SetSystemBackend(sys);
     LevelGrid words{};

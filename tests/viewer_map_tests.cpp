@@ -32,7 +32,7 @@ uint16_t TileWord(int slot, int frame) { return static_cast<uint16_t>(slot * 153
 class MapViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetViewerModules();
+    ResetViewerAndSystem();
     UseWindowSizedCanvas(640, 480);
     SetAutoImageFlags(0);
     SetPackedClearColor(0x800080);
@@ -40,7 +40,7 @@ class MapViewTest : public ::testing::Test {
     Viewer().ObjectSheet = LoadCellImage(ObjectSheetPixmap(), TileSize, TileSize, 0, ObjectSheetFrames);
     SetZoom(1);
   }
-  void TearDown() override { ResetViewerModules(); }
+  void TearDown() override { ResetViewerAndSystem(); }
 
   void UseWindowSizedCanvas(int32_t width, int32_t height) {
     canvas = CreateSoftwareCanvas(width, height);

@@ -67,7 +67,7 @@ TEST_F(ViewerStartupTest, AnythingButExactlyALevelFileEndsSilently) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerModules();
+    ResetViewerAndSystem();
     sys = std::make_shared<TScriptedSystem>();
     sys->CloseAt(100);
     SetSystemBackend(sys);
@@ -97,7 +97,7 @@ TEST_F(ViewerStartupTest, DialogIsShownUnlessTheOnlyArgumentIsAFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerModules();
+    ResetViewerAndSystem();
     sys = std::make_shared<TScriptedSystem>();
     SetSystemBackend(sys);
     sys->AnswerDialog("");  // cancelled
@@ -140,7 +140,7 @@ TEST_F(ViewerStartupTest, FirstMissingTileFileIsReportedAndEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ResetViewerModules();
+    ResetViewerAndSystem();
     sys = std::make_shared<TScriptedSystem>();
     sys->CloseWhenPast(1000);
     SetSystemBackend(sys);
@@ -180,7 +180,7 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " with tiles ." + c.tiles_written);
-    ResetViewerModules();
+    ResetViewerAndSystem();
     sys = std::make_shared<TScriptedSystem>();
     sys->CloseAt(100);
     SetSystemBackend(sys);
@@ -216,7 +216,7 @@ TEST_F(ViewerStartupTest, CaptionShowsOnlyTheFileNameWhateverTheSeparator) {
   EXPECT_EQ(sys->Frames().size(), 1u);
 #endif
 
-  ResetViewerModules();
+  ResetViewerAndSystem();
   sys = std::make_shared<TScriptedSystem>();
   sys->CloseAt(100);
   SetSystemBackend(sys);
@@ -237,7 +237,7 @@ TEST_F(ViewerStartupTest, ObjectSheetComesFromTheProgramsDirectoryNotTheLevels) 
   ASSERT_NE(Viewer().ObjectSheet, nullptr);
   EXPECT_EQ(FramePixel(0, 2, 2), ObjectColour(5));
 
-  ResetViewerModules();
+  ResetViewerAndSystem();
   sys = std::make_shared<TScriptedSystem>();
   sys->CloseAt(100);
   SetSystemBackend(sys);
@@ -262,7 +262,7 @@ TEST_F(ViewerStartupTest, ObjectSheetNeedsNinetySixWholeCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerModules();
+    ResetViewerAndSystem();
     sys = std::make_shared<TScriptedSystem>();
     sys->CloseAt(100);
     SetSystemBackend(sys);

@@ -1,14 +1,27 @@
-// fenxtool render: a level drawn headless, by the viewer's own cell drawing on the software canvas:
-// the whole map at an exact scale, or exactly the 640 by 480 frame fenxview shows for a zoom and a
-// scroll position. Many levels at once (batch work) are drawn in parallel, one level per worker
-// thread at a time: the drawing layer, the viewer's state, the level grids and the palette are
-// each thread's own, so every worker is the viewer's one thread for the level it draws.
+// fenxtool render: a level drawn headless, by the viewer's own start-up and cell drawing on the
+// software canvas: the whole map at an exact scale, or exactly the 640 by 480 frame fenxview shows
+// for a zoom and a scroll position. The command line is here, then one call to the viewer's
+// start-up (viewer.h), then its error.
+//
+// Many levels at once (batch work) are rendered by worker processes, as the module state of the
+// viewer and the drawing layer is the process's: copies of fenxtool, one per core, each rendering
+// one level at a time, a level handed to whichever is free. The worker protocol:
+//   the worker is `fenxtool render-worker --zoom Z [--view COL,ROW] [--numbers] --objects SHEET`,
+//   SHEET a path or "none" (the batch's own options, its sheet already found and checked);
+//   for each level its parent writes LEVEL NUL OUTPUT NUL on the worker's standard input;
+//   the worker renders it, writes the picture and answers with one line on its standard output,
+//   "ok" or "failed " and the level's failure (naming the level);
+//   at the end of its input the worker exits. A worker that ends without an answer fails its level,
+//   and another is started for the levels after it. Standard error is the parent's.
+// The parent keeps the progress bar and the failures on standard error, as a batch has them.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,24 +45,23 @@
 #include "export/parallel.h"
 #include "export/png_write.h"
 #include "level_input.h"
-#include "planar/palette.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
 #include "platform/png.h"
 #include "platform/process.h"
-#include "vdraw/virtual_draw.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
 #include "viewer/tmx_export.h"
 #include "viewer/view_state.h"
+#include "viewer/viewer.h"
 
 namespace fenx::tool {
 namespace {
 
 inline constexpr const char* kNoSheet = "none";
-inline constexpr uint32_t kMapClearColor = 0x800080;  // the viewer's clear colour
 inline constexpr int64_t kMaxJobs = 1024;
+inline constexpr const char* kWorkerCommand = "render-worker";
 
 struct RenderOptions {
   std::vector<std::string> levels;
@@ -118,7 +130,8 @@ ImagePtr LoadSheet(const std::string& requested) {
 
 // LoadSheet with the sheet's PNG decoded on a thread of its own from the moment it is made, so
 // that the decoding overlaps the loading of the level; Take() waits for it and then cuts the cells
-// on the calling thread (the drawing layer's state is that thread's), as LoadObjectSheetImage does.
+// on the calling thread (the drawing layer's state is not for other threads), as
+// LoadObjectSheetImage does.
 class SheetDecoder {
  public:
   explicit SheetDecoder(std::string requested) : requested_(std::move(requested)) {
@@ -158,77 +171,50 @@ class SheetDecoder {
   std::jthread decoder_;  // joined on the way out, whatever happens
 };
 
-// The sheet loaded once for a batch, as an image of the calling thread's own: the pixels are
-// shared (only read), the canvas marks that drawing writes are not.
-ImagePtr SheetForThisThread(const ImagePtr& sheet) {
-  if (!sheet) return nullptr;
-  auto copy = std::make_shared<TImage>(*sheet);
-  copy->canvas_data.reset();
-  copy->prepared_canvas = 0;
-  return copy;
-}
-
-// One level drawn into PNG bytes on the calling thread, from the start-up state of every module it
-// uses. The sheet comes from loadSheet, called after the level was read (so that a bad level is
-// reported before a bad sheet, as the viewer would).
-template <typename SheetLoader>
+// One level drawn into PNG bytes, from the viewer's start-up on it. The sheet comes from loadSheet,
+// called after the level was read (so that a bad level is reported before a bad sheet, as the
+// viewer would).
 std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettings& settings,
-                                    const std::string& outputName, SheetLoader loadSheet) {
+                                    const std::string& outputName, std::function<ImagePtr()> loadSheet) {
   if (level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
 
   // A whole map is encoded on every core: their threads start while the level loads and draws.
   if (!settings.scroll) PrepareWorkers(settings.encode_threads);
 
-  // The viewer's start-up, without a window: its modules, its level state, its image flags.
-  ResetGraphics();
-  ResetVirtualDrawing();
-  InitPlanarGraphics();
-  InitVirtualDrawing();
-  ResetLevelState();
-  ResetViewerState();
-  LevelWords = ReadLevelInput(level);
-  SplitLevelLayers();
-  SetAutoImageFlags(0);
-  ViewerState& view = Viewer();
-  // The tile files load before the sheet is taken (which may still be decoding), but a bad sheet
-  // is reported before a missing tile file, as the viewer, which loads the sheet first, would.
-  const std::string missing = LoadTileSetImages(level, view.TileSets);
-  view.ObjectSheet = loadSheet();
-  if (!missing.empty()) throw ToolError("", missing);
-  view.ShowObjectNumbers = settings.numbers;
-
-  const int32_t zoom = settings.zoom;
-  const int32_t width = settings.scroll ? ScreenWidth : LevelColumns * TileSize * zoom;
-  const int32_t height = settings.scroll ? ScreenHeight : LevelRows * TileSize * zoom;
+  ViewerStart start;
+  start.words = ReadLevelInput(level);
+  start.level_path = level;
+  start.object_sheet = std::move(loadSheet);
+  start.zoom = settings.zoom;
+  if (settings.scroll) {
+    start.scroll_column = settings.scroll->column;
+    start.scroll_row = settings.scroll->row;
+  }
+  start.show_object_numbers = settings.numbers;
+  const int32_t width = settings.scroll ? ScreenWidth : LevelColumns * TileSize * settings.zoom;
+  const int32_t height = settings.scroll ? ScreenHeight : LevelRows * TileSize * settings.zoom;
   std::shared_ptr<TBandedCanvas> canvas = CreateBandedCanvas(width, height);
   if (!canvas) throw ToolError(outputName, "no memory for a picture of " + std::to_string(width) +
                                                " by " + std::to_string(height) + " pixels");
-  UseCanvas(canvas);
-  SetPackedClearColor(kMapClearColor);
+  start.canvas = canvas;
+  const std::string error = StartViewer(start);
+  if (!error.empty()) throw ToolError("", error);
   if (settings.scroll) {
-    // Exactly the viewer's frame: its zoom, its clamp, its DrawMap.
-    SetZoom(settings.zoom);
-    view.ScrollColumn = settings.scroll->column;
-    view.ScrollRow = settings.scroll->row;
-    ClampScroll();
-    DrawMap();
+    DrawMap();  // exactly the viewer's frame
   } else {
-    // The whole grid: a virtual resolution of 2048 by 1440 on a canvas Z times that size.
-    SetVirtualResolution(LevelColumns * TileSize, LevelRows * TileSize);
-    ClearScreen();
-    DrawMapCells(0, 0, LevelColumns, LevelRows);
+    DrawWholeMap();
   }
 
   // The picture goes to the encoder a few rows at a time, drawn from the canvas's record, and is
   // never whole in memory (a whole map at zoom 4 would be 188 MB).
-  std::string error;
+  std::string encodeError;
   PngWriteOptions encoding;
   encoding.colour = PngColour::Auto;
   encoding.zlib_level = 6;
   encoding.threads = settings.encode_threads;
   const PngRows rows{width, height, canvas->Rows()};
-  std::vector<uint8_t> png = EncodePng(rows, encoding, &error);
-  if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + error);
+  std::vector<uint8_t> png = EncodePng(rows, encoding, &encodeError);
+  if (png.empty()) throw ToolError(outputName, "cannot be encoded: " + encodeError);
   return png;
 }
 
@@ -379,12 +365,11 @@ void Report(Progress& p, const BatchLevel* level, const std::string& failure) {
 }
 
 // Renders and writes one level; its failure, or "". Every failure names the level.
-std::string RenderBatchLevel(const BatchLevel& level, const RenderSettings& settings, const ImagePtr& sheet) {
+std::string RenderBatchLevel(const BatchLevel& level, const RenderSettings& settings,
+                             const std::function<ImagePtr()>& sheet) {
   std::string failure;
   try {
-    const std::vector<uint8_t> png =
-        RenderLevelPng(level.level, settings, level.output, [&] { return SheetForThisThread(sheet); });
-    WriteOutput(level.output, png);
+    WriteOutput(level.output, RenderLevelPng(level.level, settings, level.output, sheet));
   } catch (const ToolError& error) {
     failure = error.what();
   } catch (const TStreamError& error) {
@@ -394,12 +379,77 @@ std::string RenderBatchLevel(const BatchLevel& level, const RenderSettings& sett
   } catch (const std::exception& error) {
     failure = error.what();
   }
-  // Free this thread's pictures before its next level.
-  ResetViewerState();
-  ResetGraphics();
+  ResetViewerModules();  // this level's pictures freed before the next
   const std::string name = InputName(level.level);
   if (!failure.empty() && failure.compare(0, name.size() + 2, name + ": ") != 0) failure = name + ": " + failure;
   return failure;
+}
+
+// The sheet of a batch, loaded (and checked) at its first use and then kept for every level.
+std::function<ImagePtr()> KeptSheet(const std::string& objects) {
+  auto kept = std::make_shared<std::optional<ImagePtr>>();
+  return [kept, objects] {
+    if (!*kept) *kept = LoadSheet(objects);
+    return **kept;
+  };
+}
+
+// The options of a worker process for the batch's settings and its sheet (null: none).
+std::vector<std::string> WorkerArguments(const RenderOptions& o, const ImagePtr& sheet) {
+  std::vector<std::string> args = {kWorkerCommand, "--zoom", std::to_string(o.zoom)};
+  if (!o.view.empty()) args.insert(args.end(), {"--view", o.view});
+  if (o.numbers) args.push_back("--numbers");
+  args.insert(args.end(), {"--objects", sheet ? SheetPath(o.objects) : std::string(kNoSheet)});
+  return args;
+}
+
+// Hands the levels, one at a time, to worker processes, one thread of this process looking after
+// each; false when no worker could be started. A level whose worker ended without answering fails,
+// and the thread starts another worker; a thread that cannot start one stops, and the threads left
+// take the remaining levels. Levels left when every thread has stopped are rendered here.
+void RenderOnWorkers(const std::vector<BatchLevel>& levels, size_t workers, const std::vector<std::string>& args,
+                     const std::function<void(size_t level, const std::string& failure)>& done,
+                     const std::function<void(size_t level)>& render_here) {
+  std::atomic<size_t> next{0};
+  auto look_after = [&](ProgramCopyPtr worker) {
+    for (size_t i = next++; i < levels.size(); i = next++) {
+      const BatchLevel& level = levels[i];
+      if (!level.failure.empty()) {
+        done(i, level.failure);
+        continue;
+      }
+      if (!worker) worker = StartProgramCopy(args);
+      if (!worker) {
+        render_here(i);
+        return;
+      }
+      std::string answer;
+      const std::string task = level.level + '\0' + level.output + '\0';
+      if (WriteToProgramCopy(*worker, task) && ReadLineFromProgramCopy(*worker, answer) &&
+          (answer == "ok" || answer.rfind("failed ", 0) == 0)) {
+        done(i, answer == "ok" ? "" : answer.substr(7));
+        continue;
+      }
+      EndProgramCopy(std::move(worker));
+      done(i, InputName(level.level) + ": its worker process ended before it was rendered");
+    }
+  };
+  std::vector<ProgramCopyPtr> started;
+  for (size_t w = 0; w < workers; ++w) {
+    ProgramCopyPtr worker = StartProgramCopy(args);
+    if (!worker) break;
+    started.push_back(std::move(worker));
+  }
+  std::vector<std::thread> threads;
+  try {
+    for (ProgramCopyPtr& worker : started) threads.emplace_back(look_after, std::move(worker));
+  } catch (const std::system_error&) {
+    // Fewer threads than workers: those that started share the work.
+  }
+  for (std::thread& thread : threads) thread.join();
+  // Workers that got no thread, and levels that no worker took, end here.
+  started.clear();
+  for (size_t i = next++; i < levels.size(); i = next++) render_here(i);
 }
 
 void RunBatch(const RenderOptions& o, RenderSettings settings) {
@@ -414,40 +464,35 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
   progress.total = levels.size();
   for (const std::string& failure : failures) Report(progress, nullptr, failure);
 
-  ImagePtr sheet;
+  // The sheet is found and checked once, before any level (its warning given once).
+  std::function<ImagePtr()> sheet = KeptSheet(o.objects);
+  ImagePtr checked;
   if (!levels.empty()) {
     SetAutoImageFlags(0);
-    sheet = LoadSheet(o.objects);
+    checked = sheet();
     MakeDirectory(o.output);
     std::vector<std::string> paths;
     for (const BatchLevel& level : levels) paths.push_back(level.level);
     WarnShortTileFiles(paths);
   }
 
+  // Each picture is encoded on one thread: the workers already keep every core busy.
   settings.encode_threads = 1;
   const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
   const size_t workers = std::min<size_t>(o.jobs > 0 ? static_cast<size_t>(o.jobs) : cores, levels.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < levels.size(); i = next++) {
-      const BatchLevel& level = levels[i];
-      Report(progress, &level, level.failure.empty() ? RenderBatchLevel(level, settings, sheet) : level.failure);
-    }
+  std::mutex rendering_here;  // the process's module state draws one level at a time
+  auto render_here = [&](size_t i) {
+    const BatchLevel& level = levels[i];
+    std::lock_guard<std::mutex> hold(rendering_here);
+    Report(progress, &level, level.failure.empty() ? RenderBatchLevel(level, settings, sheet) : level.failure);
   };
-  std::vector<std::thread> pool;
-  try {
-    for (size_t w = 0; w < workers && ThreadLocalStateIsSafe(); ++w) {
-      pool.emplace_back([&] {
-        // One worker of many: its canvas clears and PNG encodes stay on its own thread.
-        if (workers > 1) SetThreadWorkerLimit(1);
-        work();
-      });
-    }
-  } catch (const std::system_error&) {
-    // The system gives fewer threads than asked for: those that started share the work.
+  if (workers > 1) {
+    RenderOnWorkers(levels, workers, WorkerArguments(o, checked),
+                    [&](size_t i, const std::string& failure) { Report(progress, &levels[i], failure); },
+                    render_here);
+  } else {
+    for (size_t i = 0; i < levels.size(); ++i) render_here(i);
   }
-  if (pool.empty() && workers > 0) work();
-  for (std::thread& thread : pool) thread.join();
 
   {
     std::lock_guard<std::mutex> hold(progress.lock);
@@ -458,6 +503,23 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
     std::string summary = std::to_string(levels_failed) + " of " + std::to_string(levels.size()) + " levels failed";
     if (!failures.empty()) summary += "; " + std::to_string(failures.size()) + " of the arguments gave no level";
     throw ToolError("", summary);
+  }
+}
+
+// The worker process of a batch (see the top of this file): renders the levels its parent sends.
+void RunWorker(const RenderOptions& o) {
+  RenderSettings settings;
+  settings.zoom = static_cast<uint8_t>(std::clamp<int64_t>(o.zoom, 1, 4));
+  if (!o.view.empty()) settings.scroll = ParseView(o.view);
+  settings.numbers = o.numbers;
+  settings.encode_threads = 1;
+  SetWorkerLimit(1);  // one process of many: its canvas and its encoder stay on one thread
+  const std::function<ImagePtr()> sheet = KeptSheet(o.objects);
+  BatchLevel level;
+  while (std::getline(std::cin, level.level, '\0') && std::getline(std::cin, level.output, '\0')) {
+    std::string failure = RenderBatchLevel(level, settings, sheet);
+    std::replace(failure.begin(), failure.end(), '\n', ' ');
+    std::cout << (failure.empty() ? "ok" : "failed " + failure) << '\n' << std::flush;
   }
 }
 
@@ -520,6 +582,15 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
                      "object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers");
   AddNumberOption(render, "--jobs", options->jobs, "levels drawn at once in batch work (default: one per core)",
                   NumberRange{1, kMaxJobs});
+
+  // The batch's worker process, for fenxtool's own use: not in the help.
+  auto worker_options = std::make_shared<RenderOptions>();
+  CLI::App* worker = registry.Add(program, kWorkerCommand, "", [worker_options] { RunWorker(*worker_options); });
+  worker->group("");
+  AddNumberOption(worker, "--zoom", worker_options->zoom, "", NumberRange{1, 4});
+  worker->add_option("--view", worker_options->view, "");
+  worker->add_flag("--numbers", worker_options->numbers, "");
+  worker->add_option("--objects", worker_options->objects, "")->required();
 }
 
 }  // namespace fenx::tool

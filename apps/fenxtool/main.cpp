@@ -20,7 +20,9 @@ namespace {
 // The commands that may follow a command group (or the program), by name.
 std::vector<std::string> CommandNames(const CLI::App& group) {
   std::vector<std::string> names;
-  for (const CLI::App* sub : group.get_subcommands({})) names.push_back(sub->get_name());
+  for (const CLI::App* sub : group.get_subcommands({})) {
+    if (!sub->get_group().empty()) names.push_back(sub->get_name());  // not those for fenxtool's own use
+  }
   return names;
 }
 

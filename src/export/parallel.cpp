@@ -113,17 +113,18 @@ Pool& ThePool() {
 }  // namespace
 
 namespace {
-// A plain integer, so that it needs no thread-local destructor.
-thread_local int32_t thread_worker_limit = 0;
+// Process-wide, as all module state: a program that is one of many worker processes sets it once.
+std::atomic<int32_t> worker_limit{0};
 }  // namespace
 
 int32_t DefaultWorkerCount() {
   const unsigned cores = std::thread::hardware_concurrency();
   const int32_t count = std::clamp<int32_t>(static_cast<int32_t>(cores), 1, kMaxWorkers);
-  return thread_worker_limit > 0 ? std::min(count, thread_worker_limit) : count;
+  const int32_t limit = worker_limit.load(std::memory_order_relaxed);
+  return limit > 0 ? std::min(count, limit) : count;
 }
 
-void SetThreadWorkerLimit(int32_t workers) { thread_worker_limit = std::max(workers, 0); }
+void SetWorkerLimit(int32_t workers) { worker_limit.store(std::max(workers, 0), std::memory_order_relaxed); }
 
 void RunTasks(int32_t count, int32_t workers, const std::function<void(int32_t task)>& task) {
   if (count <= 0) return;

@@ -13,12 +13,12 @@ namespace fenx {
 inline constexpr int32_t kMaxWorkers = 16;
 
 // The workers a job asks for when it names none: one per core, 1 to kMaxWorkers, or fewer when the
-// calling thread has set a limit.
+// program has set a limit.
 int32_t DefaultWorkerCount();
 
-// Limits the default for jobs started on the calling thread (0: no limit). A thread that is itself
-// one of many parallel workers (a batch render's) sets 1, so that its jobs do not start more threads.
-void SetThreadWorkerLimit(int32_t workers);
+// Limits the default for the jobs of the whole process (0: no limit). A program that is itself
+// one of many parallel worker processes (a batch render's) sets 1, so that its jobs start no threads.
+void SetWorkerLimit(int32_t workers);
 
 // Runs task(0) to task(count - 1), each exactly once, on up to `workers` threads (the caller's
 // included; workers <= 0 means DefaultWorkerCount()); returns when all are done. Tasks must not

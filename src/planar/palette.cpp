@@ -12,9 +12,8 @@ struct TPlanarState {
   std::vector<uint32_t> EgaPalette;
 };
 
-// Per thread: a thread that decodes (the batch renderer's workers) has its own palette and set-up.
 TPlanarState& State() {
-  thread_local TPlanarState state;
+  static TPlanarState state;
   return state;
 }
 

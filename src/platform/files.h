@@ -20,7 +20,8 @@ FileType GetFileType(const std::string& path);
 // directory or a FIFO gives null at once, without blocking.
 std::FILE* OpenNativeFile(const std::string& path, bool write);
 
-// The directory that holds the running program's executable, or "" when it cannot be found.
+// The running program's executable, and the directory that holds it; "" when it cannot be found.
+std::string ExecutablePath();
 std::string ExecutableDirectory();
 
 // Changes the process's current directory; false on failure.

@@ -2,8 +2,6 @@
 // operations over it: image loading and cutting, drawing frames, text and rectangles, the paced flip.
 #include "platform/graphics.h"
 
-#include <atomic>
-
 #include "platform/default_font.h"
 #include "platform/png.h"
 #include "platform/system.h"
@@ -29,17 +27,16 @@ struct GraphicsState {
   int64_t ticks_done = 0;
 };
 
-// One drawing state per thread: the layer is single-threaded by design, and a thread of its own
-// (the batch renderer's workers) draws into a canvas of its own without touching another's state.
+// Process-wide, as all module state: the layer is single-threaded by design.
 GraphicsState& State() {
-  thread_local GraphicsState state;
+  static GraphicsState state;
   return state;
 }
 
-// Canvas ids are never reused, not even across ResetGraphics or by another thread, so an image
-// prepared for an earlier canvas is always prepared again for a new one.
+// Canvas ids are never reused, not even across ResetGraphics, so an image prepared for an earlier
+// canvas is always prepared again for a new one.
 uint64_t NextCanvasId() {
-  static std::atomic<uint64_t> last{0};
+  static uint64_t last = 0;
   return ++last;
 }
 
@@ -135,9 +132,7 @@ float DrawScaleX() { return State().scale_x; }
 float DrawScaleY() { return State().scale_y; }
 
 FontPtr DefaultFont() {
-  // Per thread, as the drawing state: drawing text marks the font's image as prepared for the
-  // thread's canvas, so threads must not share it.
-  thread_local const FontPtr font = BuildDefaultFont();
+  static const FontPtr font = BuildDefaultFont();
   return font;
 }
 

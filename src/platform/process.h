@@ -1,7 +1,9 @@
-// The program's side of the process: its command line as UTF-8 texts, and standard streams that
-// carry bytes as they are. One implementation per OS (posix/, win32/), chosen by CMake.
+// The program's side of the process: its command line as UTF-8 texts, standard streams that
+// carry bytes as they are, and copies of the program started as worker processes. One
+// implementation per OS (posix/, win32/), chosen by CMake.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,25 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // (messages, text and binary outputs alike) on every system.
 void UseBinaryStandardStreams();
 
-// Whether several threads may each hold their own thread-local module state (the drawing layer,
-// the viewer's view) at once. Where not, work that would use such threads runs on the calling
-// thread, one item after another.
-bool ThreadLocalStateIsSafe();
+// A copy of the running program, started by StartProgramCopy: its standard input and output are
+// pipes to the caller, its standard error is the caller's, its current directory the caller's.
+// One thread at a time may use a copy; several threads may each start and use their own.
+struct TProgramCopy;
+struct ProgramCopyEnd {
+  void operator()(TProgramCopy* copy) const;  // as EndProgramCopy, the status dropped
+};
+using ProgramCopyPtr = std::unique_ptr<TProgramCopy, ProgramCopyEnd>;
+
+// Starts the program's own executable with the arguments that follow its path; null when it
+// cannot be started. No copy inherits what the caller opens for another.
+ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args);
+// Writes the bytes to the copy's standard input; false when the copy no longer reads it.
+bool WriteToProgramCopy(TProgramCopy& copy, const std::string& bytes);
+// Reads one line of the copy's standard output, without its '\n'; false at its end (a last line
+// without '\n' is still given).
+bool ReadLineFromProgramCopy(TProgramCopy& copy, std::string& line);
+// Closes the copy's standard input, waits for it to end and gives its exit status (-1 when it did
+// not exit by itself, killed by a signal for example).
+int EndProgramCopy(ProgramCopyPtr copy);
 
 }  // namespace fenx

@@ -19,8 +19,7 @@ struct VirtualDrawState {
   FontPtr glyph_widths_font;
 };
 
-// Per thread, like the drawing layer's state it scales for.
-thread_local VirtualDrawState state;
+VirtualDrawState state;
 
 // Every value handed on to the drawing layer is formed in double precision and rounded once.
 float ToSingle(double value) { return static_cast<float>(value); }

@@ -4,9 +4,9 @@
 
 namespace fenx {
 
-constinit thread_local LevelGrid LevelWords{};
-constinit thread_local LevelGrid BackgroundLayer{};
-constinit thread_local LevelGrid ObjectLayer{};
+constinit LevelGrid LevelWords{};
+constinit LevelGrid BackgroundLayer{};
+constinit LevelGrid ObjectLayer{};
 
 void ResetLevelState() {
   LevelWords.fill(0);

@@ -28,11 +28,10 @@ inline constexpr int LevelFileSize = LevelCells * 2;          // 23040 bytes
 // One word per cell, indexed by cell index row * LevelColumns + column.
 using LevelGrid = std::array<uint16_t, LevelCells>;
 
-// The viewer's level state, kept from start-up to the end of the process. One per thread, as the
-// viewer's other state: the batch renderer draws a level on each of its threads.
-extern constinit thread_local LevelGrid LevelWords;       // the words as stored in the file
-extern constinit thread_local LevelGrid BackgroundLayer;  // LevelWords, each object cell given its fill value
-extern constinit thread_local LevelGrid ObjectLayer;      // the object codes; 0 in every other cell
+// The viewer's level state, kept from start-up to the end of the process.
+extern constinit LevelGrid LevelWords;       // the words as stored in the file
+extern constinit LevelGrid BackgroundLayer;  // LevelWords, each object cell given its fill value
+extern constinit LevelGrid ObjectLayer;      // the object codes; 0 in every other cell
 
 // Sets all three grids back to 0 (start-up, and tests).
 void ResetLevelState();

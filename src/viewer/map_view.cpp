@@ -96,4 +96,10 @@ void DrawMap() {
   Flip();
 }
 
+void DrawWholeMap() {
+  SetVirtualResolution(LevelColumns * TileSize, LevelRows * TileSize);
+  ClearScreen();
+  DrawMapCells(0, 0, LevelColumns, LevelRows);
+}
+
 }  // namespace fenx

@@ -38,5 +38,9 @@ void DrawMapCells(int32_t first_column, int32_t first_row, int32_t columns, int3
 void DrawVisibleCells();
 // One complete frame: clears to the clear colour, draws the visible cells, presents with the paced flip.
 void DrawMap();
+// The whole grid on the current canvas: a virtual resolution of 2048 by 1440 (the grid's size, so
+// that a canvas Z times that size shows it at zoom Z), cleared to the clear colour, every cell
+// drawn; nothing is presented. The headless renderer's picture of a level.
+void DrawWholeMap();
 
 }  // namespace fenx

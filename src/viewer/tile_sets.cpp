@@ -6,7 +6,6 @@
 #include "planar/planar_tiles.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
-#include "platform/system.h"
 #include "viewer/level_report.h"
 
 namespace fenx {
@@ -14,8 +13,6 @@ namespace fenx {
 ImagePtr LoadObjectSheetImage(const std::string& path) {
   return LoadCellImage(StreamSource(path), TileSize, TileSize, 0, ObjectSheetFrames);
 }
-
-void LoadObjectSheet() { Viewer().ObjectSheet = LoadObjectSheetImage(ObjectSheetFile); }
 
 std::string TileFileName(int32_t slot, const std::string& extension) {
   const char* prefix = slot < 4 ? "BACK" : "SOLID";
@@ -52,13 +49,6 @@ std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr
     slots[slot] = LoadCellImage(strip, TileSize, TileSize, 0, kept_frames);
   }
   return "";
-}
-
-bool LoadTileSets(const std::string& level_path) {
-  const std::string error = LoadTileSetImages(level_path, Viewer().TileSets);
-  if (error.empty()) return true;
-  ShowMessageBox(error, /*serious=*/true);
-  return false;
 }
 
 }  // namespace fenx

@@ -1,7 +1,7 @@
 // Loading the level's eight tile sets (BACK0 to BACK3, SOLID0 to SOLID3, with the level's extension,
 // beside the level) and the object sheet "objects.png", each cut into 16 by 16 frames. Images are
-// loaded with the automatic image flags, which the viewer sets to 0 first (no mask colour, no
-// filtering): a caller outside the viewer, such as the headless renderer, does the same.
+// loaded with the automatic image flags, which the viewer's start-up (viewer.h) sets to 0 first
+// (no mask colour, no filtering).
 #pragma once
 
 #include <array>
@@ -17,9 +17,6 @@ inline constexpr const char* ObjectSheetFile = "objects.png";
 // The first ObjectSheetFrames cells of 16 by 16 pixels of a PNG file, with the automatic image
 // flags; null when the file is missing, unreadable, no PNG or holds fewer cells.
 ImagePtr LoadObjectSheetImage(const std::string& path);
-// Viewer().ObjectSheet from "objects.png" in the current directory (the program's own); it stays
-// null, without a message, when that gives no image.
-void LoadObjectSheet();
 
 // The tile file name of a slot for a level's extension: "BACK2.FT1", "SOLID0.ft2", "BACK0." (no
 // extension).
@@ -45,8 +42,5 @@ int64_t RowsOfAddressableFrames(int32_t width, int32_t rows);
 // much of it is kept.
 std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots,
                               TileSetRows rows = TileSetRows::Addressable);
-// The same into Viewer().TileSets; a file that cannot be opened is reported in a serious message
-// box, and false comes back once the user has dismissed it (the viewer then ends).
-bool LoadTileSets(const std::string& level_path);
 
 }  // namespace fenx

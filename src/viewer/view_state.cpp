@@ -1,9 +1,9 @@
-// The viewer's one ViewerState (one per thread, so that the batch renderer's workers each have one).
+// The viewer's one ViewerState.
 #include "viewer/view_state.h"
 
 namespace fenx {
 namespace {
-thread_local ViewerState state;
+ViewerState state;
 }  // namespace
 
 ViewerState& Viewer() { return state; }

@@ -1,7 +1,6 @@
 // The viewer's state beside the level grids: the window size, the loaded tile sets and object
 // sheet, what the zoom derives (visible cells, scroll limits), the view position and the main
-// loop's flags. One ViewerState for each thread (the viewer runs on one); the headless renderer
-// fills it from outside.
+// loop's flags. One ViewerState for the process, set by the viewer's start-up (viewer.h).
 #pragma once
 
 #include <array>

@@ -1,10 +1,49 @@
-// The level viewer's main routine: from the choice of a level file to the end of the program.
+// The level viewer's main routine, from the choice of a level file to the end of the program, and
+// its start-up on a chosen level: the one road from a level to a drawn map, which fenxtool's
+// render, the fuzz target, the benchmarks and the tests take too.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
+#include "viewer/level.h"
+
 namespace fenx {
+
+// What the viewer is started on, and how the level is first looked at.
+struct ViewerStart {
+  LevelGrid words{};       // the level file's words
+  std::string level_path;  // the level file: its tile files are looked up beside it
+  std::string title;       // the application title: the caption of the window and of every message box
+  // Drawn on: a canvas (headless), or null to open the 640 by 480 window, paced at refresh_hz.
+  CanvasPtr canvas;
+  int32_t refresh_hz = 60;
+  // The object sheet, loaded once the image flags are 0; null when there is none (objects are then
+  // written as numbers). Unset: "objects.png" in the current directory, the viewer's own.
+  std::function<ImagePtr()> object_sheet;
+  uint8_t zoom = 1;
+  int32_t scroll_column = 0;  // clamped to the zoom's limits, as the main loop clamps
+  int32_t scroll_row = 0;
+  bool show_object_numbers = false;
+};
+
+// Every module the viewer uses back to its start-up state, and initialised: the drawing layer (no
+// canvas, the default flags), the palette, the virtual-resolution drawing, the key repeat, the
+// level grids and the view state. The system backend and the input layer are the program's.
+void ResetViewerModules();
+
+// The viewer's start-up on a level, in the viewer's order: ResetViewerModules; the title; the words
+// read into LevelWords and split into the layers; the window opened (or the canvas made current);
+// image flags 0; SetZoom; the object sheet, then the eight tile files; the clear colour dark
+// magenta; the scroll position clamped, the number toggle, a redraw asked for. Returns "" when the
+// level is ready to draw (DrawMap, DrawWholeMap, or the main loop), else the message that ends
+// the viewer: "Error opening the window" (nothing after the window is done then), or the first tile
+// file that cannot be loaded ("Error loading SOLID3.FT1"; the files after it are not tried, the
+// rest of the start-up is done).
+std::string StartViewer(const ViewerStart& start);
 
 inline constexpr const char* ViewerTitle = "FENX TOLMAR Level Viewer v1.0";
 inline constexpr const char* LevelDialogTitle = "Fenx Level File";
@@ -15,11 +54,10 @@ inline constexpr const char* LevelDialogFilter = "Fenx Data Files (*.FT1, FT2, F
 // dialog asks for one). Returns on every way out (a rejected level, a missing tile file, the
 // user's quit); the program then ends with exit status 0. Writes no file.
 //
-// Start-up: the modules' initialisation; the level path; the level file, which must be exactly
-// LevelFileSize bytes (anything else, or a path that cannot be opened, returns at once with no
-// message and no window); the title gets " - " and the level's file name; the level is read and
-// split; the 640 by 480 window opens; image flags 0; zoom 1; the object sheet and the tile sets;
-// the clear colour dark magenta; the main loop.
+// Start-up: the level path; the level file, which must be exactly LevelFileSize bytes (anything
+// else, or a path that cannot be opened, returns at once with no message and no window); then
+// StartViewer with the title and " - " and the level's file name, at zoom 1, whose message (if any)
+// is shown in a serious message box before the viewer ends; the main loop.
 void RunViewer(const std::vector<std::string>& args);
 
 // The level path: the single argument when it names a regular file, else the open-file dialog's

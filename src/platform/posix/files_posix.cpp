@@ -41,12 +41,16 @@ std::FILE* OpenNativeFile(const std::string& path, bool write) {
   return file;
 }
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "";
-  buf[n] = '\0';
-  return PathDirectory(buf);
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string ExecutableDirectory() {
+  const std::string path = ExecutablePath();
+  return path.empty() ? "" : PathDirectory(path);
 }
 
 bool ChangeCurrentDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }

@@ -1,5 +1,18 @@
-// The process on POSIX systems: the bytes that main was given; standard streams are binary already.
+// The process on POSIX systems: the bytes that main was given; standard streams are binary already;
+// program copies started with posix_spawn over pipes.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "platform/files.h"
 #include "platform/process.h"
+
+extern char** environ;
 
 namespace fenx {
 
@@ -11,6 +24,120 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void UseBinaryStandardStreams() {}
 
-bool ThreadLocalStateIsSafe() { return true; }
+struct TProgramCopy {
+  pid_t pid = -1;
+  int input = -1;   // the copy's standard input, written here
+  int output = -1;  // its standard output, read here
+  std::string pending;  // read but not yet given as a line
+};
+
+namespace {
+
+void CloseInput(TProgramCopy& copy) {
+  if (copy.input >= 0) ::close(copy.input);
+  copy.input = -1;
+}
+
+int Finish(TProgramCopy* copy) {
+  CloseInput(*copy);
+  if (copy->output >= 0) ::close(copy->output);
+  int status = 0;
+  pid_t waited = -1;
+  do {
+    waited = ::waitpid(copy->pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  delete copy;
+  return waited >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+void ProgramCopyEnd::operator()(TProgramCopy* copy) const { Finish(copy); }
+
+ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args) {
+  // A copy that stops reading must not end this process when it writes to it: the write fails
+  // instead. The copies themselves get the default back.
+  static std::once_flag ignore_broken_pipes;
+  std::call_once(ignore_broken_pipes, [] { ::signal(SIGPIPE, SIG_IGN); });
+
+  const std::string program = ExecutablePath();
+  if (program.empty()) return nullptr;
+  std::vector<std::string> texts = {program};
+  texts.insert(texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  // Close-on-exec from the start, so that a copy started by another thread meanwhile inherits none
+  // of them (a copy holding another's input open would keep it from ever seeing its end).
+  int to_copy[2], from_copy[2];
+  if (::pipe2(to_copy, O_CLOEXEC) != 0) return nullptr;
+  if (::pipe2(from_copy, O_CLOEXEC) != 0) {
+    ::close(to_copy[0]);
+    ::close(to_copy[1]);
+    return nullptr;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_copy[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, from_copy[1], STDOUT_FILENO);
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(to_copy[0]);
+  ::close(from_copy[1]);
+  if (failed != 0) {
+    ::close(to_copy[1]);
+    ::close(from_copy[0]);
+    return nullptr;
+  }
+  ProgramCopyPtr copy(new TProgramCopy);
+  copy->pid = pid;
+  copy->input = to_copy[1];
+  copy->output = from_copy[0];
+  return copy;
+}
+
+bool WriteToProgramCopy(TProgramCopy& copy, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && copy.input >= 0) {
+    const ssize_t n = ::write(copy.input, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return done == bytes.size();
+}
+
+bool ReadLineFromProgramCopy(TProgramCopy& copy, std::string& line) {
+  for (;;) {
+    const size_t end = copy.pending.find('\n');
+    if (end != std::string::npos) {
+      line = copy.pending.substr(0, end);
+      copy.pending.erase(0, end + 1);
+      return true;
+    }
+    char buffer[4096];
+    const ssize_t n = copy.output >= 0 ? ::read(copy.output, buffer, sizeof buffer) : 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (copy.pending.empty()) return false;
+      line.swap(copy.pending);
+      copy.pending.clear();
+      return true;
+    }
+    copy.pending.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+int EndProgramCopy(ProgramCopyPtr copy) { return Finish(copy.release()); }
 
 }  // namespace fenx

@@ -88,7 +88,7 @@ std::FILE* OpenNativeFile(const std::string& path, bool write) {
   return _wfopen(wide->c_str(), write ? L"wb" : L"rb");
 }
 
-std::string ExecutableDirectory() {
+std::string ExecutablePath() {
   // The path may be longer than MAX_PATH; a result that fills the buffer may have been cut.
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -96,11 +96,16 @@ std::string ExecutableDirectory() {
     if (length == 0) return "";
     if (length < buffer.size()) {
       buffer.resize(length);
-      return PathDirectory(Utf8FromWide(buffer));
+      return Utf8FromWide(buffer);
     }
     if (buffer.size() >= 32768) return "";  // the longest path Windows has
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::string ExecutableDirectory() {
+  const std::string path = ExecutablePath();
+  return path.empty() ? "" : PathDirectory(path);
 }
 
 bool ChangeCurrentDirectory(const std::string& path) {

@@ -1,12 +1,17 @@
 // The process on Windows: the wide-character command line, split by the shell's rules and
-// converted to UTF-8; standard streams switched to binary mode.
+// converted to UTF-8; standard streams switched to binary mode; program copies started with
+// CreateProcessW over anonymous pipes.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/win32/wide_text.h"
 
@@ -31,8 +36,153 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-// MinGW-w64's runtime corrupts its heap when threads that run at the same time each destroy
-// thread-local objects with destructors, which every per-thread module state has.
-bool ThreadLocalStateIsSafe() { return false; }
+struct TProgramCopy {
+  HANDLE process = nullptr;
+  HANDLE input = nullptr;   // the copy's standard input, written here
+  HANDLE output = nullptr;  // its standard output, read here
+  std::string pending;      // read but not yet given as a line
+};
+
+namespace {
+
+// One argument as CommandLineToArgvW (and the C runtime) will split it again: quoted when it is
+// empty or holds a space, a tab or a quote; a quote, and the backslashes before a quote or before
+// the closing quote, escaped with a backslash each.
+void AppendQuoted(std::wstring& line, const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
+    line += arg;
+    return;
+  }
+  line += L'"';
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+void CloseHandleOnce(HANDLE& handle) {
+  if (handle) CloseHandle(handle);
+  handle = nullptr;
+}
+
+int Finish(TProgramCopy* copy) {
+  CloseHandleOnce(copy->input);
+  CloseHandleOnce(copy->output);
+  DWORD status = 0;
+  const bool exited = WaitForSingleObject(copy->process, INFINITE) == WAIT_OBJECT_0 &&
+                      GetExitCodeProcess(copy->process, &status);
+  CloseHandleOnce(copy->process);
+  delete copy;
+  return exited ? static_cast<int>(status) : -1;
+}
+
+// An inheritable copy of a handle of this process; null when there is none to copy.
+HANDLE Inheritable(HANDLE handle) {
+  HANDLE copy = nullptr;
+  if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    return nullptr;
+  }
+  return copy;
+}
+
+}  // namespace
+
+void ProgramCopyEnd::operator()(TProgramCopy* copy) const { Finish(copy); }
+
+ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args) {
+  const std::string program = ExecutablePath();
+  const std::optional<std::wstring> wide_program = WideFromUtf8(program);
+  if (program.empty() || !wide_program) return nullptr;
+  std::wstring line;
+  AppendQuoted(line, *wide_program);
+  for (const std::string& arg : args) {
+    const std::optional<std::wstring> wide = WideFromUtf8(arg);
+    if (!wide) return nullptr;
+    line += L' ';
+    AppendQuoted(line, *wide);
+  }
+
+  // The copy's ends of the pipes are made inheritable only while it starts, under a lock: a copy
+  // that another thread starts meanwhile must not inherit them (holding another copy's input open,
+  // it would keep that copy from ever seeing its end).
+  static std::mutex starting;
+  std::lock_guard<std::mutex> hold(starting);
+  HANDLE child_input = nullptr, parent_input = nullptr, parent_output = nullptr, child_output = nullptr;
+  if (!CreatePipe(&child_input, &parent_input, nullptr, 0)) return nullptr;
+  if (!CreatePipe(&parent_output, &child_output, nullptr, 0)) {
+    CloseHandle(child_input);
+    CloseHandle(parent_input);
+    return nullptr;
+  }
+  HANDLE error = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
+  SetHandleInformation(child_input, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  SetHandleInformation(child_output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = child_input;
+  startup.hStdOutput = child_output;
+  startup.hStdError = error;
+  PROCESS_INFORMATION started{};
+  const BOOL ok = CreateProcessW(wide_program->c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &started);
+  CloseHandle(child_input);
+  CloseHandle(child_output);
+  if (error) CloseHandle(error);
+  if (!ok) {
+    CloseHandle(parent_input);
+    CloseHandle(parent_output);
+    return nullptr;
+  }
+  CloseHandle(started.hThread);
+  ProgramCopyPtr copy(new TProgramCopy);
+  copy->process = started.hProcess;
+  copy->input = parent_input;
+  copy->output = parent_output;
+  return copy;
+}
+
+bool WriteToProgramCopy(TProgramCopy& copy, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && copy.input) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    if (!WriteFile(copy.input, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return done == bytes.size();
+}
+
+bool ReadLineFromProgramCopy(TProgramCopy& copy, std::string& line) {
+  for (;;) {
+    const size_t end = copy.pending.find('\n');
+    if (end != std::string::npos) {
+      line = copy.pending.substr(0, end);
+      copy.pending.erase(0, end + 1);
+      return true;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    // A broken pipe (the copy ended) is the end of its output.
+    if (!copy.output || !ReadFile(copy.output, buffer, sizeof buffer, &got, nullptr) || got == 0) {
+      if (copy.pending.empty()) return false;
+      line.swap(copy.pending);
+      copy.pending.clear();
+      return true;
+    }
+    copy.pending.append(buffer, got);
+  }
+}
+
+int EndProgramCopy(ProgramCopyPtr copy) { return Finish(copy.release()); }
 
 }  // namespace fenx
