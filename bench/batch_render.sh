@@ -7,7 +7,7 @@
 #   bench/batch_render.sh [BUILD_DIR]      (default: build; ZOOM=Z renders at another zoom)
 # One line:
 #   batch_render levels=64 zoom=1 cores=C batch_ms=... one_process_each_ms=... speedup=...x
-#                batch_jobs1_ms=... thread_speedup=...x ideal=...x efficiency=... goal>=0.75 ok|MISSED
+#                batch_jobs1_ms=... thread_speedup=...x ideal=...x efficiency=... goal>=0.80 ok|MISSED
 # Goal: near-linear in the cores. With C workers the 64 levels take ceil(64 / C) rounds, so the
 # ideal thread_speedup is 64 / ceil(64 / C); efficiency is thread_speedup over that ideal. The
 # speedup over one process each is larger than thread_speedup by what starting a process costs,
@@ -76,5 +76,5 @@ awk -v n="$LEVELS" -v z="$ZOOM" -v c="$(nproc)" -v b="$batch_ms" -v e="$each_ms"
   ideal = n / rounds
   efficiency = (j / b) / ideal
   printf "batch_render levels=%d zoom=%d cores=%d batch_ms=%d one_process_each_ms=%d speedup=%.1fx", n, z, c, b, e, e / b
-  printf " batch_jobs1_ms=%d thread_speedup=%.1fx ideal=%.1fx efficiency=%.2f goal>=0.75 %s\n",
-    j, j / b, ideal, efficiency, (efficiency >= 0.75 ? "ok" : "MISSED") }'
+  printf " batch_jobs1_ms=%d thread_speedup=%.1fx ideal=%.1fx efficiency=%.2f goal>=0.80 %s\n",
+    j, j / b, ideal, efficiency, (efficiency >= 0.80 ? "ok" : "MISSED") }'

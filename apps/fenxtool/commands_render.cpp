@@ -476,8 +476,10 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
     WarnShortTileFiles(paths);
   }
 
-  // Each picture is encoded on one thread: the workers already keep every core busy.
+  // Each level is drawn and encoded on one thread, whether here or on a worker process: the workers
+  // keep the cores busy, and --jobs 1 is then one core's work.
   settings.encode_threads = 1;
+  SetWorkerLimit(1);
   const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
   const size_t workers = std::min<size_t>(o.jobs > 0 ? static_cast<size_t>(o.jobs) : cores, levels.size());
   std::mutex rendering_here;  // the process's module state draws one level at a time
