@@ -988,7 +988,8 @@ Sprite Snowflake() {
     // Small barbs across each arm at two thirds of its length.
     const bool barb = r > 3.6 && r < 4.6 && (std::fabs(x) < 2.1 || std::fabs(y) < 2.1) &&
                       (std::fabs(x) > 2.5 || std::fabs(y) > 2.5);
-    return barb ? LightCyan : kClear;
+    if (barb) return LightCyan;
+    return kClear;
   });
 }
 
@@ -1291,7 +1292,8 @@ Sprite Valve() {
     if (r > 5.4) return y < -x ? LightRed : Red;
     if (r < 1.6) return LightGrey;
     const bool spoke = std::fabs(x) < 0.6 || std::fabs(y) < 0.6;
-    return spoke ? DarkGrey : kClear;
+    if (spoke) return DarkGrey;
+    return kClear;
   });
 }
 

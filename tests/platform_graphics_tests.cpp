@@ -7,7 +7,7 @@
 
 #include "export/png_write.h"
 #include "platform/graphics.h"
-#include "platform/scripted_system.h"
+#include "scripted_system.h"
 #include "platform/software_canvas.h"
 #include "platform/system.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
-#include "platform/scripted_system.h"
+#include "scripted_system.h"
 #include "platform/system.h"
 
 namespace fenx {

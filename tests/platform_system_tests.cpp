@@ -6,7 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/scripted_system.h"
+#include "scripted_system.h"
 #include "platform/system.h"
 
 namespace fenx {

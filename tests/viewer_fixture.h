@@ -14,7 +14,7 @@
 #include "planar/palette.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/scripted_system.h"
+#include "scripted_system.h"
 #include "test_support.h"
 #include "vdraw/virtual_draw.h"
 #include "viewer/level.h"

@@ -1,5 +1,5 @@
 // The scripted test backend: fake clock, timed input script, recording window, messages and dialog.
-#include "platform/scripted_system.h"
+#include "scripted_system.h"
 
 #include "platform/input.h"
 
