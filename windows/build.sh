@@ -99,18 +99,10 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ "$run_tests" -eq 1 ] && [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 81 130); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      export DISPLAY=:$n
-      break
-    fi
-    xvfb_pid=
-  done
-  [ -n "${DISPLAY:-}" ] || { echo "windows/build.sh: could not start Xvfb" >&2; exit 1; }
+  display=
+  read -r display xvfb_pid < <(tests/start_xvfb.sh) || true
+  [ -n "$display" ] || { echo "windows/build.sh: could not start Xvfb" >&2; exit 1; }
+  export DISPLAY=$display
 fi
 say "Wine (windows/wine-env.sh${DISPLAY:+, display $DISPLAY})"
 # shellcheck source=wine-env.sh

@@ -39,7 +39,7 @@ class View:
         self.row = min(max(self.row, 0), max_row)
 
     def expect(self, what):
-        frame = self.s.render(self.level, self.zoom, self.column, self.row, self.numbers)
+        frame = self.s.render(self.level, self.zoom, (self.column, self.row), self.numbers)
         self.s.wait_frame(self.window, frame, "%s (zoom %d at %d,%d%s)" % (
             what, self.zoom, self.column, self.row, ", numbers" if self.numbers else ""))
 
@@ -226,7 +226,7 @@ def main():
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--failures", required=True)
     args = parser.parse_args()
-    session = Session(args.bin, args.send_close, args.failures, args.case)
+    session = Session(args.bin, args.failures, args.case, send_close=args.send_close)
     started = time.time()
     try:
         CASES[args.case](session, os.path.abspath(args.demo))

@@ -1,6 +1,7 @@
-"""An X session for the end-to-end tests: the display (the one in DISPLAY, or a private Xvfb when
-there is none), the viewer as a process, its windows found by title, keys sent with xdotool,
-screenshots taken with xwd, and the frames fenxtool render says the viewer must show.
+"""An X session for the end-to-end tests of the viewer, on Linux and (windows/tests) under Wine:
+the display (the one in DISPLAY, or a private Xvfb from tests/start_xvfb.sh when there is none),
+the programs as processes (through a launcher such as wine), windows found by title, keys sent
+with xdotool, screenshots taken with xwd, and the frames fenxtool render says the viewer must show.
 
 Every wait polls with a deadline; nothing sleeps blindly except the holds of a key, whose length
 is the point of the test.
@@ -8,6 +9,7 @@ is the point of the test.
 import io
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -28,16 +30,46 @@ def ere_escape(text):
     return "".join("\\" + ch if ch in ".^$*+?()[]{}|\\" else ch for ch in text)
 
 
+def wait_for(what, predicate, timeout=15.0, interval=0.1):
+    """predicate's first true value, asked every interval seconds; Failure after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def process_gone(pid):
+    """Whether the process has ended (a zombie that nobody has reaped yet counts as ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
 class Session:
-    def __init__(self, bin_dir, send_close, failures_dir, case):
+    """One case: its scratch folder, the display, the viewer processes it started, the renders it made.
+
+    bin_dir holds fenxview and fenxtool (each name + suffix), run through launcher (a list of
+    words, such as ["wine"]); send_close is the program that asks a window to close, when the
+    case needs it."""
+
+    def __init__(self, bin_dir, failures_dir, case, send_close=None, launcher=(), suffix="", env=None):
         self.bin_dir = bin_dir
-        self.fenxview = os.path.join(bin_dir, "fenxview")
-        self.fenxtool = os.path.join(bin_dir, "fenxtool")
+        self.fenxview = os.path.join(bin_dir, "fenxview" + suffix)
+        self.fenxtool_program = os.path.join(bin_dir, "fenxtool" + suffix)
+        self.launcher = list(launcher)
         self.send_close_program = send_close
         self.failures_dir = os.path.join(failures_dir, case)
         self.work = tempfile.mkdtemp(prefix="fenx-e2e-")
-        self.xvfb = None
+        self.xvfb_pid = None
         self.processes = []
+        self.shots = 0
+        self.visible_only = True
         self.env = dict(os.environ)
         # GTK without a session bus or accessibility bus, Mesa's software rasteriser.
         self.env.update(GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1")
@@ -46,6 +78,7 @@ class Session:
         # leak-checked by the unit tests on the scripted backend. Everything else stays checked.
         asan = self.env.get("ASAN_OPTIONS", "")
         self.env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
+        self.env.update(env or {})
         if not self.env.get("DISPLAY"):
             self._start_xvfb()
         self.renders = {}
@@ -53,29 +86,25 @@ class Session:
     # --- the display --------------------------------------------------------------------------
 
     def _start_xvfb(self):
-        for n in range(150, 200):
-            if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-                continue
-            proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 5
-            while time.time() < deadline and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-                time.sleep(0.05)
-            if proc.poll() is None and os.path.exists("/tmp/.X11-unix/X%d" % n):
-                self.xvfb = proc
-                self.env["DISPLAY"] = ":%d" % n
-                return
-            proc.kill()
-        raise Failure("could not start Xvfb")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "start_xvfb.sh")
+        started = subprocess.run([script], capture_output=True, text=True)
+        if started.returncode != 0:
+            raise Failure("could not start Xvfb: " + started.stderr.strip())
+        display, pid = started.stdout.split()
+        self.env["DISPLAY"] = display
+        self.xvfb_pid = int(pid)
 
     def close(self):
         for proc in self.processes:
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait()
+        if self.xvfb_pid:
+            try:
+                os.kill(self.xvfb_pid, signal.SIGTERM)
+                wait_for("Xvfb to end", lambda: process_gone(self.xvfb_pid), timeout=5, interval=0.05)
+            except (OSError, Failure):
+                pass
         shutil.rmtree(self.work, ignore_errors=True)
 
     def run(self, args, **kwargs):
@@ -84,15 +113,29 @@ class Session:
     # --- processes and windows ----------------------------------------------------------------
 
     def start_viewer(self, *args, cwd=None):
-        log = open(os.path.join(self.work, "fenxview-%d.log" % len(self.processes)), "w")
-        proc = subprocess.Popen([self.fenxview, *args], env=self.env, cwd=cwd or self.work,
-                                stdout=log, stderr=subprocess.STDOUT)
+        """fenxview with args, started from cwd (by default the scratch folder, not the program's);
+        its output goes to a log, proc.log."""
+        log = open(os.path.join(self.work, "fenxview-%d.log" % len(self.processes)), "w+")
+        proc = subprocess.Popen([*self.launcher, self.fenxview, *args], env=self.env, cwd=cwd or self.work,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        proc.log = log
         self.processes.append(proc)
         return proc
 
+    def fenxtool(self, *args, cwd=None):
+        """fenxtool with args, run in the scratch folder; raises Failure unless it succeeds."""
+        r = self.run([*self.launcher, self.fenxtool_program, *args], cwd=cwd or self.work)
+        if r.returncode != 0:
+            raise Failure("fenxtool %s failed (%d): %s" % (args[0], r.returncode, r.stderr))
+        return r
+
     def windows(self, title):
-        """The visible windows whose name is exactly title."""
-        r = self.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % ere_escape(title)])
+        """The windows whose name is exactly title (only the visible ones, unless visible_only is off)."""
+        return self.windows_titled_like("^%s$" % ere_escape(title))
+
+    def windows_titled_like(self, pattern):
+        """The windows whose name matches an extended regular expression."""
+        r = self.run(["xdotool", "search", *(["--onlyvisible"] if self.visible_only else []), "--name", pattern])
         return [int(w) for w in r.stdout.split()]
 
     def wait_windows(self, title, count=1, timeout=15.0, proc=None):
@@ -166,42 +209,42 @@ class Session:
             return None
         return Image.open(io.BytesIO(png.stdout)).convert("RGB")
 
-    def render(self, level, zoom, column, row, numbers=False):
-        """The frame fenxview must show: fenxtool render --view of the same state."""
-        key = (level, zoom, column, row, numbers)
+    def render(self, level, zoom=1, view=(0, 0), numbers=False):
+        """The frame fenxview must show: fenxtool render --view of the same state (kept per state)."""
+        key = (level, zoom, tuple(view), numbers)
         if key not in self.renders:
             out = os.path.join(self.work, "render-%d.png" % len(self.renders))
-            args = [self.fenxtool, "render", level, "-o", out, "--zoom", str(zoom), "--view", "%d,%d" % (column, row)]
-            if numbers:
-                args.append("--numbers")
-            r = self.run(args)
-            if r.returncode != 0:
-                raise Failure("fenxtool render failed: " + r.stderr)
+            self.fenxtool("render", level, "-o", out, "--zoom", str(zoom), "--view", "%d,%d" % tuple(view),
+                          *(["--numbers"] if numbers else []))
             self.renders[key] = Image.open(out).convert("RGB")
         return self.renders[key]
 
-    def wait_frame(self, window, expected, what, timeout=10.0):
-        """Polls screenshots until the window shows exactly the expected picture."""
-        deadline = time.time() + timeout
-        shot = None
-        while time.time() < deadline:
-            shot = self.screenshot(window)
-            if shot is not None and shot.size == expected.size and ImageChops.difference(shot, expected).getbbox() is None:
-                return
-            time.sleep(0.1)
-        self._keep_failure(what, shot, expected)
+    def wait_frame(self, window, expected, what, timeout=10.0, interval=0.1):
+        """Polls screenshots until the window shows exactly the expected picture; on failure the
+        expected frame, the last screenshot and their difference are kept in the failures folder."""
+        last = [None]
+
+        def matches():
+            shot = last[0] = self.screenshot(window)
+            return shot is not None and shot.size == expected.size and \
+                ImageChops.difference(shot, expected).getbbox() is None
+        try:
+            wait_for(what, matches, timeout, interval)
+            return
+        except Failure:
+            pass
+        shot = last[0]
+        os.makedirs(self.failures_dir, exist_ok=True)
+        self.shots += 1
+        stem = os.path.join(self.failures_dir, "%02d-%s" % (self.shots, "".join(ch if ch.isalnum() else "_" for ch in what)))
+        expected.save(stem + "-expected.png")
         if shot is None:
             raise Failure("%s: no screenshot of window %d" % (what, window))
+        shot.save(stem + "-screenshot.png")
         if shot.size != expected.size:
             raise Failure("%s: the window is %dx%d, not %dx%d" % (what, *shot.size, *expected.size))
         diff = ImageChops.difference(shot, expected)
+        diff.save(stem + "-difference.png")
         differing = sum(1 for p in diff.getdata() if p != (0, 0, 0))
-        raise Failure("%s: %d pixels differ from fenxtool render (box %s); pictures in %s"
-                      % (what, differing, diff.getbbox(), self.failures_dir))
-
-    def _keep_failure(self, what, shot, expected):
-        os.makedirs(self.failures_dir, exist_ok=True)
-        name = "".join(ch if ch.isalnum() else "_" for ch in what)
-        expected.save(os.path.join(self.failures_dir, name + "-expected.png"))
-        if shot is not None:
-            shot.save(os.path.join(self.failures_dir, name + "-screenshot.png"))
+        raise Failure("%s: %d pixels differ from fenxtool render (box %s); pictures in %s-*.png"
+                      % (what, differing, diff.getbbox(), stem))

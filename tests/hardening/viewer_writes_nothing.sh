@@ -37,15 +37,9 @@ cleanup() {
 trap cleanup EXIT
 
 unset DISPLAY
-for n in $(seq 141 190); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-  if kill -0 "$XVFB_PID" 2>/dev/null; then export DISPLAY=:$n; break; fi
-  XVFB_PID=
-done
+read -r DISPLAY XVFB_PID < <("$(dirname "$0")/../start_xvfb.sh") || true
 [ -n "${DISPLAY:-}" ] || { echo "cannot start Xvfb"; exit 1; }
+export DISPLAY
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
 # In the sanitizer build the leak check at exit would report what libdbus (under SDL) and Mesa keep;
 # the viewer's own code is leak-checked by the unit tests. Everything else stays checked.

@@ -21,75 +21,36 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import traceback
 
-from PIL import Image, ImageChops
+from PIL import ImageChops
 
-TITLE = "FENX TOLMAR Level Viewer v1.0"
-DIALOG_TITLE = "Fenx Level File"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+import x11_session  # noqa: E402
+from x11_session import DIALOG_TITLE, VIEWER_TITLE as TITLE, Failure, ere_escape, wait_for  # noqa: E402
+
 LEVEL_WORDS = 11520
 TILE_FILES = ["BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"]
 KEY_HOLD = 0.1  # seconds: more than one idle pass (50 ms), less than the repeat delay (about 170 ms)
 
 
-class Failure(Exception):
-    pass
-
-
-def ere_escape(text):
-    """The text as an extended regular expression that matches only itself (xdotool's --name)."""
-    return "".join("\\" + ch if ch in ".^$*+?()[]{}|\\" else ch for ch in text)
-
-
-def wait_for(what, predicate, timeout=15.0, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(interval)
-
-
-class Session:
-    """One case: its scratch folder, the viewer processes it started, the renders it made."""
+class Session(x11_session.Session):
+    """One case under Wine: the package's fenxview.exe and fenxtool.exe run through wine, and what
+    Wine's windows need besides the X session's: their client areas, message-box icons, typing."""
 
     def __init__(self, package, failures, case):
-        self.package = package
-        self.failures = os.path.join(failures, case)
-        self.work = tempfile.mkdtemp(prefix="fenx-wine-e2e-")
-        self.viewers = []
-        self.renders = {}
-        self.shots = 0
-        self.env = dict(os.environ)
         # Wine reads Unix paths and arguments in the locale's encoding: UTF-8 for the names beyond ASCII.
-        self.env["LANG"] = "C.UTF-8"
+        super().__init__(package, failures, case, launcher=["wine"], suffix=".exe", env={"LANG": "C.UTF-8"})
         self.env.pop("LC_ALL", None)
-
-    def close(self):
-        for viewer in self.viewers:
-            if viewer.poll() is None:
-                viewer.kill()
-                viewer.wait()
-        shutil.rmtree(self.work, ignore_errors=True)
+        self.package = package
+        self.visible_only = False  # every window of a title, mapped or not
 
     # --- programs ---------------------------------------------------------------------------
 
     def winepath(self, path):
         out = subprocess.run(["winepath", "-w", path], env=self.env, capture_output=True, text=True, check=True)
         return out.stdout.strip()
-
-    def start_viewer(self, *args, cwd=None):
-        """fenxview.exe with args, started from cwd (by default a folder that is not the program's)."""
-        log = open(os.path.join(self.work, "viewer-%d.log" % len(self.viewers)), "w+")
-        viewer = subprocess.Popen(["wine", os.path.join(self.package, "fenxview.exe"), *args], env=self.env,
-                                  cwd=cwd or self.work, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        viewer.log = log
-        self.viewers.append(viewer)
-        return viewer
 
     def expect_exit(self, viewer, timeout=15.0):
         try:
@@ -103,46 +64,14 @@ class Session:
         if status != 0:
             raise Failure("fenxview.exe ended with status %d:\n%s" % (status, output))
 
-    def fenxtool(self, *args):
-        """fenxtool.exe with args, run in the scratch folder; raises Failure unless it succeeds."""
-        result = subprocess.run(["wine", os.path.join(self.package, "fenxtool.exe"), *args], env=self.env,
-                                cwd=self.work, capture_output=True, text=True)
-        if result.returncode != 0:
-            raise Failure("fenxtool.exe %s failed (%d): %s" % (args[0], result.returncode, result.stderr))
-
-    def render(self, level, zoom=1, view=(0, 0), numbers=False):
-        """The frame fenxtool.exe render says the viewer shows, as an RGB image (cached per state)."""
-        key = (level, zoom, view, numbers)
-        if key not in self.renders:
-            out = os.path.join(self.work, "expected-%d.png" % len(self.renders))
-            args = ["wine", os.path.join(self.package, "fenxtool.exe"), "render", level, "-o", out,
-                    "--zoom", str(zoom), "--view", "%d,%d" % view] + (["--numbers"] if numbers else [])
-            result = subprocess.run(args, env=self.env, capture_output=True, text=True)
-            if result.returncode != 0:
-                raise Failure("fenxtool.exe render failed (%d): %s" % (result.returncode, result.stderr))
-            self.renders[key] = Image.open(out).convert("RGB")
-        return self.renders[key]
-
     # --- windows ----------------------------------------------------------------------------
-
-    def windows_titled_like(self, pattern):
-        result = subprocess.run(["xdotool", "search", "--name", pattern], env=self.env, capture_output=True,
-                                text=True)
-        return [int(w) for w in result.stdout.split()]
-
-    def windows_named(self, title):
-        return self.windows_titled_like("^" + ere_escape(title) + "$")
 
     def wait_window(self, title, timeout=20.0, besides=()):
         """The one window with this title that is not among `besides`."""
         def found():
-            fresh = [w for w in self.windows_named(title) if w not in besides]
+            fresh = [w for w in self.windows(title) if w not in besides]
             return fresh[0] if len(fresh) == 1 else None
         return wait_for("a window titled %r" % title, found, timeout)
-
-    def wait_gone(self, title, window, timeout=10.0):
-        wait_for("window %d (%r) to close" % (window, title), lambda: window not in self.windows_named(title),
-                 timeout)
 
     def client_area(self, window):
         """Wine draws the frame itself; the GL pixels are in the window's X child."""
@@ -152,18 +81,6 @@ class Session:
             match = re.search(r"^\s+(0x[0-9a-f]+) .*\b640x480\+", out, re.MULTILINE)
             return int(match.group(1), 16) if match else None
         return wait_for("the 640 by 480 client area of window %d" % window, child)
-
-    def screenshot(self, window):
-        xwd = subprocess.run(["xwd", "-id", str(window), "-silent"], env=self.env, capture_output=True)
-        if xwd.returncode != 0:
-            return None
-        png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd.stdout, capture_output=True)
-        if png.returncode != 0:
-            return None
-        path = os.path.join(self.work, "shot.png")
-        with open(path, "wb") as f:
-            f.write(png.stdout)
-        return Image.open(path).convert("RGB")
 
     def wait_settled(self, window):
         """Until the window is drawn and stays so: a dialog takes keys only once it is up."""
@@ -191,32 +108,11 @@ class Session:
         self.focus(window)
         subprocess.run(["xdotool", "type", "--delay", "120", text], env=self.env, check=True)
 
-    def expect_frame(self, client, expected, what, timeout=10.0):
-        last = [None]
-
-        def matches():
-            shot = self.screenshot(client)
-            last[0] = shot
-            return shot is not None and shot.size == expected.size and \
-                ImageChops.difference(shot, expected).getbbox() is None
-        try:
-            wait_for(what, matches, timeout, interval=0.15)
-        except Failure:
-            os.makedirs(self.failures, exist_ok=True)
-            self.shots += 1
-            stem = os.path.join(self.failures, "%02d" % self.shots)
-            expected.save(stem + "-expected.png")
-            if last[0] is not None:
-                last[0].save(stem + "-window.png")
-                if last[0].size == expected.size:
-                    ImageChops.difference(last[0], expected).save(stem + "-difference.png")
-            raise Failure("the window does not show %s (see %s-*.png)" % (what, stem))
-
     def keep_screenshot(self, window, name):
         shot = self.screenshot(window)
         if shot is not None:
-            os.makedirs(self.failures, exist_ok=True)
-            shot.save(os.path.join(self.failures, name + ".png"))
+            os.makedirs(self.failures_dir, exist_ok=True)
+            shot.save(os.path.join(self.failures_dir, name + ".png"))
 
     def message_box_icon(self, box):
         """'information' or 'warning', told by the colours of the icon at the box's left."""
@@ -262,7 +158,7 @@ def case_keys_and_messages(s):
     title = TITLE + " - DEMO.FT1"
     window = s.wait_window(title)
     client = s.client_area(window)
-    s.expect_frame(client, s.render(demo), "the demo at zoom 1, cell 0,0")
+    s.wait_frame(client, s.render(demo), "the demo at zoom 1, cell 0,0")
 
     steps = [("Right", dict(view=(1, 0)), "one cell right"),
              ("Down", dict(view=(1, 1)), "one cell down"),
@@ -277,7 +173,7 @@ def case_keys_and_messages(s):
              ("Up", dict(view=(0, 0)), "the top edge")]
     for key, state, what in steps:
         s.key(window, key)
-        s.expect_frame(client, s.render(demo, **state), "%s after %s" % (what, key))
+        s.wait_frame(client, s.render(demo, **state), "%s after %s" % (what, key))
 
     # F1: the demo holds all four letters, an information box captioned with the title.
     s.key(window, "F1")
@@ -289,10 +185,10 @@ def case_keys_and_messages(s):
         raise Failure("fenxview.exe ended while its message box was up")
     s.focus(box)
     subprocess.run(["xdotool", "key", "Return"], env=s.env, capture_output=True)
-    s.wait_gone(title, box)
+    s.wait_gone(box, title)
     # The viewer has the keyboard again.
     s.key(window, "Right")
-    s.expect_frame(client, s.render(demo, view=(1, 0)), "one cell right after the message")
+    s.wait_frame(client, s.render(demo, view=(1, 0)), "one cell right after the message")
     s.key(window, "Escape")
     s.expect_exit(viewer)
 
@@ -306,7 +202,7 @@ def case_warning_message(s):
     viewer = s.start_viewer(s.winepath(level))
     title = TITLE + " - FN.FT1"
     window = s.wait_window(title)
-    s.expect_frame(s.client_area(window), s.render(level), "the F-and-N level")
+    s.wait_frame(s.client_area(window), s.render(level), "the F-and-N level")
     s.key(window, "F1")
     box = s.wait_window(title, besides=[window])
     icon = s.message_box_icon(box)
@@ -314,7 +210,7 @@ def case_warning_message(s):
         raise Failure("the incomplete letters box shows the %s icon, not the warning icon" % icon)
     s.focus(box)
     subprocess.run(["xdotool", "key", "Return"], env=s.env, capture_output=True)
-    s.wait_gone(title, box)
+    s.wait_gone(box, title)
     s.key(window, "Escape")
     s.expect_exit(viewer)
 
@@ -335,7 +231,7 @@ def case_open_dialog(s):
         s.keep_screenshot(dialog, "dialog")
         raise
     # The sprites show: the dialog left the current directory (where objects.png is) alone.
-    s.expect_frame(s.client_area(window), s.render(level), "the chosen level")
+    s.wait_frame(s.client_area(window), s.render(level), "the chosen level")
     s.key(window, "Escape")
     s.expect_exit(viewer)
 
@@ -357,7 +253,7 @@ def case_non_ascii_argument(s):
     level = s.level_set(os.path.join(s.work, "Zwölf Äpfel", "Ελληνικά 日本"), "Été.FT1")
     viewer = s.start_viewer(s.winepath(level))
     window = s.wait_window(TITLE + " - Été.FT1")
-    s.expect_frame(s.client_area(window), s.render(level), "the level in the non-ASCII folder")
+    s.wait_frame(s.client_area(window), s.render(level), "the level in the non-ASCII folder")
     s.key(window, "Escape")
     s.expect_exit(viewer)
 
