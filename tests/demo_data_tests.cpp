@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -29,8 +28,7 @@ class DemoSetTest : public testing::Test {
 #ifdef _WIN32
     return;  // the command is run through a POSIX shell
 #endif
-    const std::string command = "'" FENX_BIN_DIR "/fenxtool' demo '" + dir_->path().string() + "' 2>&1";
-    status_ = std::system(command.c_str());
+    status_ = test::RunFenxtool(dir_->path(), "demo .").status;
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -132,9 +130,8 @@ TEST_F(DemoSetTest, ShowsTheClearColourOnlyUnderObjectCodesInTheBackground) {
   // Every cell is covered: by a tile, or by a sprite that carries its own backdrop; the clear colour
   // shows only around a sprite drawn as background, where the fill table copied an object's code.
   const std::string out = (dir_->path() / "map.png").string();
-  const std::string command = "'" FENX_BIN_DIR "/fenxtool' render '" + (dir_->path() / "DEMO.FT1").string() +
-                              "' -o '" + out + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const test::CommandRun render = test::RunFenxtool(dir_->path(), "render DEMO.FT1 -o map.png");
+  ASSERT_EQ(render.status, 0) << render.err;
   const std::vector<uint8_t> png = test::ReadFileBytes(out);
   PixmapPtr map = DecodePng(png.data(), png.size());
   ASSERT_NE(map, nullptr);

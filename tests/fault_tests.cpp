@@ -14,7 +14,6 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -264,10 +263,7 @@ TEST(ObjectSheetFaultTest, TruncatedOrCorruptSheetsAreAbsent) {
 // Run through a POSIX shell, with /proc, FIFOs and ulimit.
 #ifndef _WIN32
 
-struct ToolRun {
-  int status = -1;
-  std::string err;
-};
+using ToolRun = CommandRun;
 
 class ToolOutputFaultTest : public ::testing::Test {
  protected:
@@ -283,15 +279,7 @@ class ToolOutputFaultTest : public ::testing::Test {
 
   // fenxtool in the test's folder; prefix is shell run first (a limit, a trap).
   ToolRun Run(const std::string& args, const std::string& prefix = "") {
-    const std::string command = "cd '" + dir.path().string() + "' && " + prefix + " '" FENX_BIN_DIR "/fenxtool' " +
-                                args + " >/dev/null 2>'" + (dir / ".stderr") + "'";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const std::vector<uint8_t> err = ReadFileBytes(dir / ".stderr");
-    run.err.assign(err.begin(), err.end());
-    fs::remove(dir / ".stderr");
-    return run;
+    return RunInFolder(dir.path(), prefix + " '" FENX_BIN_DIR "/fenxtool' " + args + " >/dev/null");
   }
 
   std::set<std::string> Names(const fs::path& folder) {

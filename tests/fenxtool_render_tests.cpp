@@ -2,7 +2,6 @@
 // exact scale, the viewer's frame with --view, numbers, the object sheet choices, and its errors.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,10 +14,6 @@
 #include "platform/png.h"
 #include "test_support.h"
 #include "viewer/level.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace fenx {
 namespace {
@@ -85,22 +80,8 @@ class RenderTest : public testing::Test {
     test::WriteFileBytes(dir_.path() / name, bytes);
   }
 
-  struct Result {
-    int status;
-    std::string err;
-  };
-  Result Run(const std::string& args) {
-    const std::string command = "cd '" + dir_.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' render " + args +
-                                " >/dev/null 2>.stderr </dev/null";
-    const int raw = std::system(command.c_str());
-    const std::vector<uint8_t> err = test::ReadFileBytes(dir_.path() / ".stderr");
-    std::filesystem::remove(dir_.path() / ".stderr");
-#ifdef _WIN32
-    return {raw, std::string(err.begin(), err.end())};
-#else
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end())};
-#endif
-  }
+  using Result = test::CommandRun;
+  Result Run(const std::string& args) { return test::RunFenxtool(dir_.path(), "render " + args); }
   PixmapPtr Picture(const std::string& name) {
     const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / name);
     return DecodePng(png.data(), png.size());

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -16,10 +15,6 @@
 #include "platform/png.h"
 #include "test_support.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 namespace fenx {
 namespace {
 
@@ -30,18 +25,7 @@ constexpr int kOk = 0;
 constexpr int kBadInput = 1;
 constexpr int kUsage = 2;
 
-// The exit status from std::system's result.
-#ifdef _WIN32
-int ExitStatus(int raw) { return raw; }
-#else
-int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
-#endif
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using RunResult = test::CommandRun;
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -61,17 +45,9 @@ class FenxtoolTest : public testing::Test {
 
   // Runs fenxtool with args in the test's folder (so that file names in messages are the short
   // ones given), standard input from the file stdinName (or empty), standard output to stdoutName.
-  RunResult Run(const std::string& args, const std::string& stdinName = "", const std::string& stdoutName = ".stdout") {
-    const std::string command = "cd '" + dir_.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' " + args + " >" +
-                                stdoutName + " 2>.stderr <" + (stdinName.empty() ? "/dev/null" : stdinName);
-    const int raw = std::system(command.c_str());
-    RunResult result;
-    result.status = ExitStatus(raw);
-    result.out = AsText(test::ReadFileBytes(dir_.path() / ".stdout"));
-    result.err = AsText(test::ReadFileBytes(dir_.path() / ".stderr"));
-    std::filesystem::remove(dir_.path() / ".stdout");
-    std::filesystem::remove(dir_.path() / ".stderr");
-    return result;
+  RunResult Run(const std::string& args, const std::string& stdinName = "", const std::string& stdoutName = "") {
+    return test::RunFenxtool(dir_.path(), args + (stdinName.empty() ? "" : " <" + stdinName) +
+                                              (stdoutName.empty() ? "" : " >" + stdoutName));
   }
 
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {

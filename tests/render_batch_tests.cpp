@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -13,10 +12,6 @@
 
 #include "test_support.h"
 #include "viewer_fixture.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace fenx {
 namespace {
@@ -54,32 +49,10 @@ class RenderBatchTest : public testing::Test {
     test::WriteFileBytes(dir_.path() / path, test::LevelFileBytes(words));
   }
 
-  struct Result {
-    int status;
-    std::string out;
-    std::string err;
-  };
+  using Result = test::CommandRun;
   // Runs fenxtool render ARGS in the test's folder; standard error is a file, not a terminal.
-  Result Run(const std::string& args) {
-    return Shell("'" FENX_BIN_DIR "/fenxtool' render " + args + " >.stdout 2>.stderr </dev/null");
-  }
-  Result Shell(const std::string& command_in_folder) {
-    const std::string command = "cd '" + dir_.path().string() + "' && " + command_in_folder;
-    const int raw = std::system(command.c_str());
-    Result r{-1, Text(".stdout"), Text(".stderr")};
-    fs::remove(dir_.path() / ".stdout");
-    fs::remove(dir_.path() / ".stderr");
-#ifdef _WIN32
-    r.status = raw;
-#else
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return r;
-  }
-  std::string Text(const std::string& name) {
-    const std::vector<uint8_t> bytes = test::ReadFileBytes(dir_.path() / name);
-    return std::string(bytes.begin(), bytes.end());
-  }
+  Result Run(const std::string& args) { return test::RunFenxtool(dir_.path(), "render " + args); }
+  Result Shell(const std::string& command_in_folder) { return test::RunInFolder(dir_.path(), command_in_folder); }
   std::vector<uint8_t> Bytes(const std::string& name) { return test::ReadFileBytes(dir_.path() / name); }
   bool Exists(const std::string& name) { return fs::exists(dir_.path() / name); }
   // The file names in a folder, sorted.
@@ -240,8 +213,7 @@ TEST_F(RenderBatchTest, ProgressIsOneRedrawnBarOnATerminal) {
   test::WriteFileBytes(dir_.path() / "BAD.FT1", std::vector<uint8_t>(9, 0));
   // script(1) runs the command on a terminal and copies what it wrote to the file.
   const Result r = Shell("script -qec \"'" FENX_BIN_DIR
-                         "/fenxtool' render L1.FT1 BAD.FT1 L2.FT1 -o out --objects sheet.png --jobs 1\" "
-                         "/dev/null >.stdout 2>.stderr </dev/null");
+                         "/fenxtool' render L1.FT1 BAD.FT1 L2.FT1 -o out --objects sheet.png --jobs 1\" /dev/null");
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(r.out.find("rendered "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\r[######.............."), std::string::npos) << r.out;

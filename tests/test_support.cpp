@@ -5,8 +5,13 @@
 
 #include "platform/stream.h"
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -58,6 +63,33 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+CommandRun RunInFolder(const std::filesystem::path& folder, const std::string& command_line) {
+  const std::filesystem::path out = folder / ".run-stdout";
+  const std::filesystem::path err = folder / ".run-stderr";
+  // The line's own redirections, inside the braces, win over those of the group.
+  const std::string command = "cd '" + folder.string() + "' && { " + command_line + "\n} </dev/null >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  CommandRun run;
+#ifdef _WIN32
+  run.status = raw;
+#else
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+  const std::vector<uint8_t> out_bytes = ReadFileBytes(out);
+  const std::vector<uint8_t> err_bytes = ReadFileBytes(err);
+  run.out.assign(out_bytes.begin(), out_bytes.end());
+  run.err.assign(err_bytes.begin(), err_bytes.end());
+  std::error_code ignored;
+  std::filesystem::remove(out, ignored);
+  std::filesystem::remove(err, ignored);
+  return run;
+}
+
+CommandRun RunFenxtool(const std::filesystem::path& folder, const std::string& args) {
+  return RunInFolder(folder, "'" FENX_BIN_DIR "/fenxtool' " + args);
 }
 
 TempDir::TempDir() {

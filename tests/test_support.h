@@ -20,6 +20,22 @@ void ExpectWriteError(const std::function<void()>& action);
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// What a command run through the shell gave: its exit status (-1 when it did not exit by itself,
+// killed by a signal for example) and what it wrote on standard output and standard error.
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command line in folder, standard input from /dev/null and standard output and error
+// captured (through files in the folder, removed afterwards), except where the line redirects them
+// itself. POSIX shells only.
+CommandRun RunInFolder(const std::filesystem::path& folder, const std::string& command_line);
+// fenxtool with args (shell words; redirections allowed) in folder, as RunInFolder runs it, so
+// that the file names in its messages are the short ones given.
+CommandRun RunFenxtool(const std::filesystem::path& folder, const std::string& args);
+
 // A fresh, empty folder under the system's temporary folder, removed when the object goes.
 class TempDir {
  public:

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -21,10 +20,6 @@
 #include "viewer/tile_sets.h"
 #include "viewer/tmx_export.h"
 #include "viewer_fixture.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 namespace fenx {
 namespace {
@@ -433,17 +428,7 @@ TEST(ExportTmxTest, WritesTheImagesThenTheMap) {
 
 // --- the commands --------------------------------------------------------------------------------
 
-#ifdef _WIN32
-int ExitStatus(int raw) { return raw; }
-#else
-int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
-#endif
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using RunResult = test::CommandRun;
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -472,17 +457,7 @@ class TmxCommandTest : public testing::Test {
     WriteFileBytes(dir_.path() / "sheet.png", EncodePng(*test::ObjectSheetPixmap()));
   }
 
-  RunResult Run(const std::string& args) {
-    const std::string command = "cd '" + dir_.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' " + args +
-                                " >.stdout 2>.stderr </dev/null";
-    RunResult result;
-    result.status = ExitStatus(std::system(command.c_str()));
-    result.out = AsText(test::ReadFileBytes(dir_.path() / ".stdout"));
-    result.err = AsText(test::ReadFileBytes(dir_.path() / ".stderr"));
-    std::filesystem::remove(dir_.path() / ".stdout");
-    std::filesystem::remove(dir_.path() / ".stderr");
-    return result;
-  }
+  RunResult Run(const std::string& args) { return test::RunFenxtool(dir_.path(), args); }
   std::string ReadText(const std::string& name) { return AsText(test::ReadFileBytes(dir_.path() / name)); }
   std::vector<std::string> Files(const std::string& folder) {
     std::vector<std::string> names;

@@ -576,12 +576,9 @@ TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
     SCOPED_TRACE(c.command);
     TempDir dir;
     WriteFileBytes(dir / "IN", c.input);
-    const std::string command = "cd '" + dir.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' " + c.command + " 2>err";
-    const int raw = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
-    const std::vector<uint8_t> bytes = ReadFileBytes(dir / "err");
-    const std::string err(bytes.begin(), bytes.end());
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    const CommandRun run = RunFenxtool(dir.path(), c.command);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::filesystem::exists(dir.path() / "OUT"), c.status == 0);
   }
 }
