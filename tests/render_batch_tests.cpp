@@ -1,6 +1,7 @@
 // fenxtool render's batch work, run as a program on level sets made by the test: several levels and
 // folders into one output folder, the same pictures as single renders, the output names, failures
-// that leave the other levels alone, and the progress on standard error.
+// that leave the other levels alone, the progress on standard error, and the worker processes'
+// protocol.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,6 +253,30 @@ TEST_F(RenderBatchTest, OutputNamesKeepTheWholeFileNameWithDotsAsUnderscores) {
   EXPECT_EQ(Listing("clash"), (std::vector<std::string>{"MAP_FT1.png"}));
   ASSERT_EQ(Run("ep1/MAP.FT1 -o map.png --objects sheet.png").status, 0);
   EXPECT_TRUE(Bytes("clash/MAP_FT1.png") == Bytes("map.png"));
+}
+
+TEST_F(RenderBatchTest, AWorkerProcessAnswersEveryLevelItIsSentOnALineOfItsOwn) {
+  WriteTiles("", "FT1");
+  WriteLevel("L1.FT1", 1);
+  WriteLevel("my level.FT1", 2);
+  test::WriteFileBytes(dir_.path() / "BAD.FT1", std::vector<uint8_t>(9, 0));
+  const std::string tasks[] = {"L1.FT1", "one.png", "BAD.FT1", "bad.png", "my level.FT1", "two.png"};
+  std::vector<uint8_t> input;
+  for (const std::string& text : tasks) {
+    input.insert(input.end(), text.begin(), text.end());
+    input.push_back(0);
+  }
+  test::WriteFileBytes(dir_.path() / "tasks", input);
+
+  const Result r = Shell("'" FENX_BIN_DIR "/fenxtool' render-worker --zoom 2 --objects sheet.png <tasks");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ok\nfailed BAD.FT1: is 9 bytes; a level file is exactly 23040 bytes\nok\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(Exists("bad.png"));
+  for (const auto& [level, picture] : {std::pair{"L1.FT1", "one.png"}, std::pair{"'my level.FT1'", "two.png"}}) {
+    ASSERT_EQ(Run(std::string(level) + " -o single.png --zoom 2 --objects sheet.png").status, 0);
+    EXPECT_TRUE(Bytes(picture) == Bytes("single.png")) << picture;
+  }
 }
 
 TEST_F(RenderBatchTest, OutputIsAFolderExactlyWhenBatchWorkIsAsked) {

@@ -508,12 +508,19 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
   }
 }
 
+// The settings of the options, which the command line has checked (zoom 1 to 4, the view a cell).
+RenderSettings SettingsOf(const RenderOptions& o) {
+  RenderSettings settings;
+  settings.zoom = static_cast<uint8_t>(o.zoom);
+  std::string unused;
+  if (!o.view.empty()) settings.scroll = ParseView(o.view, unused);
+  settings.numbers = o.numbers;
+  return settings;
+}
+
 // The worker process of a batch (see the top of this file): renders the levels its parent sends.
 void RunWorker(const RenderOptions& o) {
-  RenderSettings settings;
-  settings.zoom = static_cast<uint8_t>(std::clamp<int64_t>(o.zoom, 1, 4));
-  if (!o.view.empty()) settings.scroll = ParseView(o.view);
-  settings.numbers = o.numbers;
+  RenderSettings settings = SettingsOf(o);
   settings.encode_threads = 1;
   SetWorkerLimit(1);  // one process of many: its canvas and its encoder stay on one thread
   const std::function<ImagePtr()> sheet = KeptSheet(o.objects);
@@ -531,11 +538,7 @@ void RunRender(const RenderOptions& o) {
   if (!batch && first == kStdio) {
     throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   }
-  RenderSettings settings;
-  settings.zoom = static_cast<uint8_t>(o.zoom);  // 1 to 4: the command line checked it
-  std::string unused;
-  if (!o.view.empty()) settings.scroll = ParseView(o.view, unused);  // the command line checked it
-  settings.numbers = o.numbers;
+  const RenderSettings settings = SettingsOf(o);
   if (batch) {
     RunBatch(o, settings);
     return;

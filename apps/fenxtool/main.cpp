@@ -17,11 +17,11 @@
 namespace fenx::tool {
 namespace {
 
-// The commands that may follow a command group (or the program), by name.
-std::vector<std::string> CommandNames(const CLI::App& group) {
+// The commands that may follow a command group (or the program), by name; those for fenxtool's own use (in no help group) only when asked.
+std::vector<std::string> CommandNames(const CLI::App& group, bool own_use_too = false) {
   std::vector<std::string> names;
   for (const CLI::App* sub : group.get_subcommands({})) {
-    if (!sub->get_group().empty()) names.push_back(sub->get_name());  // not those for fenxtool's own use
+    if (own_use_too || !sub->get_group().empty()) names.push_back(sub->get_name());
   }
   return names;
 }
@@ -73,7 +73,7 @@ std::string FindUnknownCommand(const CLI::App& program, const std::vector<std::s
   const CLI::App* group = &program;
   for (const std::string& word : words) {
     if (word.empty() || word[0] == '-') return "";
-    const std::vector<std::string> names = CommandNames(*group);
+    const std::vector<std::string> names = CommandNames(*group, /*own_use_too=*/true);
     if (names.empty()) return "";  // a command: the rest are its arguments
     if (std::find(names.begin(), names.end(), word) == names.end()) return UnknownCommand(*group, word);
     group = group->get_subcommand(word);
