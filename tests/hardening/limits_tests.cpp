@@ -576,7 +576,7 @@ TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
     SCOPED_TRACE(c.command);
     TempDir dir;
     WriteFileBytes(dir / "IN", c.input);
-    const CommandRun run = RunFenxtool(dir.path(), c.command);
+    const CommandRun run = test::RunFenxtool(dir.path(), c.command);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::filesystem::exists(dir.path() / "OUT"), c.status == 0);
