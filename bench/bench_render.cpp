@@ -20,6 +20,7 @@
 #include "export/banded_canvas.h"
 #include "export/png_write.h"
 #include "libpng_floor.h"
+#include "platform/graphics.h"
 #include "platform/png.h"
 #include "platform/stream.h"
 #include "viewer/level.h"
