@@ -80,11 +80,12 @@ struct Picture {
 };
 
 // Rows one after another, in place, or drawn a few at a time into the worker's buffer. Row(y)
-// also keeps row y - 1 at hand when with_above is set. Rows are asked for in increasing order.
+// also keeps row y - 1 at hand when with_above is set. Rows are asked for in increasing order, all
+// below `end`: a band's reader never draws the next band's rows.
 class RowReader {
  public:
-  RowReader(const Picture& source, ScratchBytes& buffer, bool with_above)
-      : source_(source), buffer_(buffer), with_above_(with_above) {
+  RowReader(const Picture& source, int32_t end, ScratchBytes& buffer, bool with_above)
+      : source_(source), buffer_(buffer), with_above_(with_above), limit_(end) {
     if (!source.pixels) {
       chunk_rows_ = static_cast<int32_t>(std::clamp<int64_t>(kDrawnRowPixels / source.width, 1, source.height));
       buffer_.resize((static_cast<size_t>(chunk_rows_) + 1) * source.pitch);
@@ -94,7 +95,7 @@ class RowReader {
   const uint8_t* Row(int32_t y) {
     if (source_.pixels) return source_.pixels + static_cast<size_t>(y) * source_.pitch;
     const int32_t needed = with_above_ && y > 0 ? y - 1 : y;
-    if (needed < first_ || y >= end_) Draw(needed, std::min(source_.height, y + chunk_rows_));
+    if (needed < first_ || y >= end_) Draw(needed, std::min(limit_, y + chunk_rows_));
     return At(y);
   }
   // Row y - 1, after Row(y) with with_above set; null for row 0.
@@ -126,6 +127,7 @@ class RowReader {
   const Picture& source_;
   ScratchBytes& buffer_;
   bool with_above_;
+  int32_t limit_;  // the end of the band being read
   int32_t chunk_rows_ = 0;
   int32_t first_ = 0, end_ = 0;  // the rows in the buffer
 };
@@ -235,7 +237,7 @@ struct BandColours {
 void CollectColours(const Picture& picture, int32_t y0, int32_t y1, ScratchBytes& buffer, BandColours* out) {
   ColourTable table;
   ResetTable(table);
-  RowReader reader(picture, buffer, false);
+  RowReader reader(picture, y1, buffer, false);
   uint32_t last = 0;
   bool started = false;
   for (int32_t y = y0; y < y1; ++y) {
@@ -478,7 +480,7 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
     const size_t packed = layout.row_bytes - 1;
     scratch.last_packed.resize(packed);
     uint8_t* last = scratch.last_packed.data();
-    RowReader reader(*layout.picture, scratch.rows, false);
+    RowReader reader(*layout.picture, y1, scratch.rows, false);
     for (int32_t y = std::max(first - 1, 0); y < y1; ++y) {
       const uint8_t* row = reader.Row(y);
       const uint8_t* above = y > 0 ? reader.Held(y - 1) : nullptr;
@@ -499,7 +501,7 @@ void EncodeBand(const Layout& layout, int32_t y0, int32_t y1, int level, bool la
     }
   } else {
     scratch.rgba_filter.resize(layout.row_bytes);
-    RowReader reader(*layout.picture, scratch.rows, true);
+    RowReader reader(*layout.picture, y1, scratch.rows, true);
     for (int32_t y = first; y < y1; ++y) {
       uint8_t* out = filtered.data() + static_cast<size_t>(y - first) * layout.row_bytes;
       const uint8_t* row = reader.Row(y);
