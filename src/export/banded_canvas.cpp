@@ -180,9 +180,7 @@ RowDrawer TBandedCanvas::Rows() const {
     const BandIndex& index = drawing->index;
     const BandedRecord& record = *drawing->record;
     const RasterTarget target{pixels, static_cast<size_t>(drawing->width) * 4, rows.begin};
-    // Each thread's rasteriser is kept from call to call (a PNG writer asks for a few rows at a
-    // time), with what it has worked out for the scale.
-    thread_local TRasteriser rasteriser;
+    TRasteriser rasteriser;
     rasteriser.Reserve(record.widest_span, record.widest_frame, std::min(index.band_rows, rows.Size()));
     // Each row lies in one band: the rows asked for, band by band.
     for (int32_t b = rows.begin / index.band_rows; b * index.band_rows < rows.end; ++b) {
