@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "export/png_write.h"
 #include "pixel_art.h"
 #include "planar/palette.h"
-#include "platform/png.h"
 #include "platform/stream.h"
 
 namespace fenx::art {

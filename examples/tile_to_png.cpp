@@ -2,8 +2,8 @@
 //   tile_to_png BACK0.FT1 back0.png
 #include <cstdio>
 
+#include "export/png_write.h"
 #include "planar/planar_tiles.h"
-#include "platform/png.h"
 #include "platform/stream.h"
 
 int main(int argc, char** argv) {
