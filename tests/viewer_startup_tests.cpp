@@ -68,10 +68,7 @@ TEST_F(ViewerStartupTest, AnythingButExactlyALevelFileEndsSilently) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     WriteLevelSet(LevelGrid{});
     WriteFileBytes(dir / "LEVEL.FT1", std::vector<uint8_t>(c.size, 0xFF));
     Run({"LEVEL.FT1"});
@@ -181,10 +178,7 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " with tiles ." + c.tiles_written);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     TempDir fresh;
     std::filesystem::current_path(fresh.path());
     WriteFileBytes(fresh / c.level, LevelFileBytes(LevelGrid{}));
@@ -217,10 +211,7 @@ TEST_F(ViewerStartupTest, CaptionShowsOnlyTheFileNameWhateverTheSeparator) {
   EXPECT_EQ(sys->Frames().size(), 1u);
 #endif
 
-  ResetViewerAndSystem();
-  sys = std::make_shared<TScriptedSystem>();
-  sys->CloseAt(100);
-  SetSystemBackend(sys);
+  StartAgain();
   WriteLevelSet(LevelGrid{}, "ABC.FT2", "FT2", "C:/levels");
   Run({"C:/levels/ABC.FT2"});
   EXPECT_EQ(sys->Window().caption, kTitle + " - ABC.FT2");
@@ -238,10 +229,7 @@ TEST_F(ViewerStartupTest, ObjectSheetComesFromTheProgramsDirectoryNotTheLevels) 
   ASSERT_NE(Viewer().ObjectSheet, nullptr);
   EXPECT_EQ(FramePixel(0, 2, 2), ObjectColour(5));
 
-  ResetViewerAndSystem();
-  sys = std::make_shared<TScriptedSystem>();
-  sys->CloseAt(100);
-  SetSystemBackend(sys);
+  StartAgain();
   std::filesystem::rename(dir / ObjectSheetFile, dir.path() / "levels" / ObjectSheetFile);
   Run({"levels/L.FT1"});
   EXPECT_EQ(Viewer().ObjectSheet, nullptr);
@@ -270,10 +258,7 @@ TEST_F(ViewerStartupTest, ObjectSheetFallsBackToTheInstalledDataFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerModules();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     std::filesystem::remove(program / ObjectSheetFile);
     std::filesystem::remove(installed / ObjectSheetFile);
     if (c.beside) WriteFileBytes(program / ObjectSheetFile, EncodePng(*ObjectSheetPixmap()));
@@ -310,10 +295,7 @@ TEST_F(ViewerStartupTest, ObjectSheetNeedsNinetySixWholeCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     WriteLevelSet(LevelGrid{});
     WriteFileBytes(dir / ObjectSheetFile, c.file);
     Run({"LEVEL.FT1"});

@@ -220,35 +220,37 @@ def installed_fenxtool_finds_the_sheet_in_share(p):
         raise Failure("the render without --objects is not drawn from share/fenx/objects.png")
 
 
+def run_installed_viewer(p, case, args, title, act):
+    """Runs the installed fenxview with args under X, does act(session, window) on its window
+    titled title, and expects the viewer to end with status 0."""
+    session = x11_session.Session(os.path.join(p.usr, "bin"), p.send_close, os.path.join(p.work, "failures"), case)
+    try:
+        proc = session.start_viewer(*args)
+        window = session.wait_windows(title, proc=proc)[0]
+        act(session, window)
+        status = session.wait_exit(proc)
+        if status != 0:
+            raise Failure("fenxview %s ended with status %d" % (" ".join(args), status))
+    finally:
+        session.close()
+
+
 @check
 def installed_fenxview_shows_the_demo_with_the_installed_sheet(p):
-    session = x11_session.Session(os.path.join(p.usr, "bin"), p.send_close, os.path.join(p.work, "failures"), "view")
-    try:
-        level = os.path.join(p.demo, "DEMO.FT1")
-        proc = session.start_viewer(level)
-        window = session.wait_windows(x11_session.VIEWER_TITLE + " - DEMO.FT1", proc=proc)[0]
+    level = os.path.join(p.demo, "DEMO.FT1")
+
+    def look_and_quit(session, window):
         # fenxtool's render with the same sheet, which the previous check tied to share/fenx/.
         session.wait_frame(window, session.render(level, 1, 0, 0), "the demo level at zoom 1")
         session.key(window, "Escape")
-        status = session.wait_exit(proc)
-        if status != 0:
-            raise Failure("fenxview ended with status %d" % status)
-    finally:
-        session.close()
+
+    run_installed_viewer(p, "view", [level], x11_session.VIEWER_TITLE + " - DEMO.FT1", look_and_quit)
 
 
 @check
 def installed_fenxview_opens_the_dialog_from_its_module(p):
-    session = x11_session.Session(os.path.join(p.usr, "bin"), p.send_close, os.path.join(p.work, "failures"), "dialog")
-    try:
-        proc = session.start_viewer()
-        dialog = session.wait_windows(x11_session.DIALOG_TITLE, proc=proc)[0]
-        session.answer_dialog(dialog, "Escape")
-        status = session.wait_exit(proc)
-        if status != 0:
-            raise Failure("fenxview ended with status %d after the dialog was cancelled" % status)
-    finally:
-        session.close()
+    run_installed_viewer(p, "dialog", [], x11_session.DIALOG_TITLE,
+                         lambda session, dialog: session.answer_dialog(dialog, "Escape"))
 
 
 @check
