@@ -1,6 +1,6 @@
 // The system dialogs on Linux: the GTK dialogs module, loaded from beside the program (the build
-// tree) or from the installation's private library folder when the first dialog is shown. Without it (or without a display) messages go to stderr and the
-// open-file dialog answers "".
+// tree) or from the installation's private library folder when the first dialog is shown. Without
+// it (or without a display) messages go to stderr and the open-file dialog answers "".
 #include <dlfcn.h>
 
 #include <cstdio>
