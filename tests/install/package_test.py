@@ -20,6 +20,7 @@ import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import x11_session  # noqa: E402
+from PIL import Image  # noqa: E402
 
 CHECKS = []
 
@@ -77,6 +78,14 @@ def package_name_version_and_dependencies(p):
     for library in ("libsdl2-2.0-0", "libgtk-3-0", "libpng16-16", "libc6"):
         if library not in depends:
             raise Failure("Depends lacks %s: %s" % (library, depends))
+
+
+@check
+def fenxtool_prints_the_package_version(p):
+    # The package's version and the programs' both come from the CMake project.
+    out = run([p.fenxtool, "--version"]).stdout.strip()
+    if out != "fenxtool " + p.version:
+        raise Failure("fenxtool --version says %r" % out)
 
 
 @check
@@ -147,10 +156,14 @@ def level_files_have_their_type_and_open_in_fenxview(p):
 
 
 def help_commands(fenxtool, path):
-    """The command paths that fenxtool's --help lists under path, nested ones too."""
+    """The commands that fenxtool's --help lists under path, nested ones too: (path, the options part
+    of its own --help)."""
     out = run([fenxtool, *path, "--help"]).stdout
+    # "help --help" is the program's own help: a command without options of its own.
+    if path and not re.search(r"^Usage: fenxtool %s\b" % re.escape(" ".join(path)), out, re.M):
+        return [(path, "")]
     if "Subcommands:" not in out:
-        return [path]
+        return [(path, out.split("Options:", 1)[-1])]
     found = []
     for line in out.split("Subcommands:", 1)[1].splitlines():
         m = re.match(r"^  (\S+)\s", line)
@@ -174,12 +187,11 @@ def manual_pages_describe_every_command_and_option(p):
         words = heading.replace("\\-", "-").split()
         sections[" ".join(w for w in words[1:] if re.match(r"^[a-z][a-z0-9-]*$", w))] = body.replace("\\-", "-")
     missing = []
-    for path in help_commands(p.fenxtool, []):
+    for path, options in help_commands(p.fenxtool, []):
         name = " ".join(path)
         if name not in sections:
             missing.append("command " + name)
             continue
-        options = run([p.fenxtool, *path, "--help"]).stdout.split("Options:", 1)[-1]
         for option in re.findall(r"(?<![\w-])(--[a-z][a-z0-9-]*)", options):
             if option != "--help" and option not in sections[name]:
                 missing.append("%s %s" % (name, option))
@@ -269,8 +281,10 @@ def example_builds_on_the_installed_library_with_cmake_and_pkg_config(p):
     for program in (os.path.join(build, "tile_to_png"), by_pkg_config):
         out = program + ".png"
         run([program, tiles, out])
-        if open(out, "rb").read() != open(expected, "rb").read():
-            raise Failure("%s does not write what fenxtool tiles writes" % program)
+        # The same pixels (fenxtool adds text entries of its own).
+        got, want = (Image.open(f).convert("RGBA") for f in (out, expected))
+        if got.size != want.size or got.tobytes() != want.tobytes():
+            raise Failure("%s does not draw what fenxtool tiles draws" % program)
 
 
 @check
