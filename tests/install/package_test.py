@@ -4,7 +4,7 @@ there: the installed fenxtool and fenxview (under X, with the sprite sheet from 
 open-file dialog from the installed module), the desktop entry and file types, the manual pages and
 completion, and the example program built on the installed library through CMake and pkg-config.
 
-    package_test.py --build BUILD --source SOURCE --version VERSION [--send-close PROGRAM]
+    package_test.py --build BUILD --source SOURCE --version VERSION [--keep]
 
 Prints one line per check and "N passed, N failed"; exit status 1 when any failed.
 """
@@ -44,8 +44,8 @@ def run(args, ok=True, **kwargs):
 class Package:
     """The package made from the build and its unpacked root."""
 
-    def __init__(self, build, source, version, send_close):
-        self.build, self.source, self.version, self.send_close = build, source, version, send_close
+    def __init__(self, build, source, version):
+        self.build, self.source, self.version = build, source, version
         self.work = tempfile.mkdtemp(prefix="fenx-package-")
         run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", self.work])
         debs = glob.glob(os.path.join(self.work, "*.deb"))
@@ -235,7 +235,7 @@ def installed_fenxtool_finds_the_sheet_in_share(p):
 def run_installed_viewer(p, case, args, title, act):
     """Runs the installed fenxview with args under X, does act(session, window) on its window
     titled title, and expects the viewer to end with status 0."""
-    session = x11_session.Session(os.path.join(p.usr, "bin"), p.send_close, os.path.join(p.work, "failures"), case)
+    session = x11_session.Session(os.path.join(p.usr, "bin"), os.path.join(p.work, "failures"), case)
     try:
         proc = session.start_viewer(*args)
         window = session.wait_windows(title, proc=proc)[0]
@@ -253,7 +253,7 @@ def installed_fenxview_shows_the_demo_with_the_installed_sheet(p):
 
     def look_and_quit(session, window):
         # fenxtool's render with the same sheet, which the previous check tied to share/fenx/.
-        session.wait_frame(window, session.render(level, 1, 0, 0), "the demo level at zoom 1")
+        session.wait_frame(window, session.render(level), "the demo level at zoom 1")
         session.key(window, "Escape")
 
     run_installed_viewer(p, "view", [level], x11_session.VIEWER_TITLE + " - DEMO.FT1", look_and_quit)
@@ -310,11 +310,10 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--version", required=True)
-    parser.add_argument("--send-close", required=True)
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     args = parser.parse_args()
     try:
-        package = Package(args.build, args.source, args.version, args.send_close)
+        package = Package(args.build, args.source, args.version)
     except Failure as e:
         print("FAIL making and unpacking the package: %s" % e)
         print("0 passed, 1 failed")
