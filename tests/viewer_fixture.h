@@ -115,6 +115,13 @@ class ViewerRunTest : public ::testing::Test {
     const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + "." + extension;
     WriteFileBytes(base / name, TileFileOfColours(colours));
   }
+  // A new run on a fresh scripted backend whose window is closed at close_at ms.
+  void StartAgain(uint64_t close_at = 100) {
+    ResetViewerAndSystem();
+    sys = std::make_shared<TScriptedSystem>();
+    sys->CloseAt(close_at);
+    SetSystemBackend(sys);
+  }
   void WriteObjectSheet() { WriteFileBytes(dir / ObjectSheetFile, EncodePng(*ObjectSheetPixmap())); }
 
   void Run(const std::vector<std::string>& arguments) {

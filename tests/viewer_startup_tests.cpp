@@ -3,6 +3,7 @@
 // message, and the object sheet beside the program.
 #include <set>
 
+#include "platform/path.h"
 #include "viewer_fixture.h"
 
 namespace fenx::test {
@@ -67,10 +68,7 @@ TEST_F(ViewerStartupTest, AnythingButExactlyALevelFileEndsSilently) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     WriteLevelSet(LevelGrid{});
     WriteFileBytes(dir / "LEVEL.FT1", std::vector<uint8_t>(c.size, 0xFF));
     Run({"LEVEL.FT1"});
@@ -180,10 +178,7 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " with tiles ." + c.tiles_written);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     TempDir fresh;
     std::filesystem::current_path(fresh.path());
     WriteFileBytes(fresh / c.level, LevelFileBytes(LevelGrid{}));
@@ -216,10 +211,7 @@ TEST_F(ViewerStartupTest, CaptionShowsOnlyTheFileNameWhateverTheSeparator) {
   EXPECT_EQ(sys->Frames().size(), 1u);
 #endif
 
-  ResetViewerAndSystem();
-  sys = std::make_shared<TScriptedSystem>();
-  sys->CloseAt(100);
-  SetSystemBackend(sys);
+  StartAgain();
   WriteLevelSet(LevelGrid{}, "ABC.FT2", "FT2", "C:/levels");
   Run({"C:/levels/ABC.FT2"});
   EXPECT_EQ(sys->Window().caption, kTitle + " - ABC.FT2");
@@ -237,14 +229,55 @@ TEST_F(ViewerStartupTest, ObjectSheetComesFromTheProgramsDirectoryNotTheLevels) 
   ASSERT_NE(Viewer().ObjectSheet, nullptr);
   EXPECT_EQ(FramePixel(0, 2, 2), ObjectColour(5));
 
-  ResetViewerAndSystem();
-  sys = std::make_shared<TScriptedSystem>();
-  sys->CloseAt(100);
-  SetSystemBackend(sys);
+  StartAgain();
   std::filesystem::rename(dir / ObjectSheetFile, dir.path() / "levels" / ObjectSheetFile);
   Run({"levels/L.FT1"});
   EXPECT_EQ(Viewer().ObjectSheet, nullptr);
   EXPECT_TRUE(sys->Messages().empty());
+}
+
+// An installed viewer keeps its sheet in the data folder beside its bin folder; a sheet beside the
+// program still comes first.
+TEST_F(ViewerStartupTest, ObjectSheetFallsBackToTheInstalledDataFolder) {
+  const std::filesystem::path program = dir.path() / "prefix" / "bin";
+  const std::filesystem::path installed = program / InstalledDataDirectory;
+  std::filesystem::create_directories(installed);
+  const std::string installed_sheet = JoinPath(InstalledDataDirectory, ObjectSheetFile);
+  LevelGrid words{};
+  words[CellIndex(0, 0)] = 0x3005;
+  struct Case {
+    const char* name;
+    bool beside, in_data_folder;
+    std::string used;  // "": no sheet
+  };
+  const Case cases[] = {
+      {"only installed", false, true, installed_sheet},
+      {"beside wins", true, true, ObjectSheetFile},
+      {"only beside", true, false, ObjectSheetFile},
+      {"neither", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAgain();
+    std::filesystem::remove(program / ObjectSheetFile);
+    std::filesystem::remove(installed / ObjectSheetFile);
+    if (c.beside) WriteFileBytes(program / ObjectSheetFile, EncodePng(*ObjectSheetPixmap()));
+    if (c.in_data_folder) WriteFileBytes(installed / ObjectSheetFile, EncodePng(*ObjectSheetPixmap()));
+    WriteLevelSet(words, "L.FT1", "FT1", "prefix/bin");
+    std::filesystem::current_path(program);
+    Run({"L.FT1"});
+    const std::string used = ObjectSheetPath("");
+    std::filesystem::current_path(dir.path());
+    EXPECT_TRUE(sys->Messages().empty());
+    ASSERT_EQ(sys->Frames().size(), 1u);
+    if (c.used.empty()) {
+      EXPECT_EQ(Viewer().ObjectSheet, nullptr);
+    } else {
+      ASSERT_NE(Viewer().ObjectSheet, nullptr);
+      EXPECT_EQ(FramePixel(0, 2, 2), ObjectColour(5));
+      EXPECT_EQ(used, c.used);
+    }
+  }
 }
 
 TEST_F(ViewerStartupTest, ObjectSheetNeedsNinetySixWholeCells) {
@@ -262,10 +295,7 @@ TEST_F(ViewerStartupTest, ObjectSheetNeedsNinetySixWholeCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     WriteLevelSet(LevelGrid{});
     WriteFileBytes(dir / ObjectSheetFile, c.file);
     Run({"LEVEL.FT1"});

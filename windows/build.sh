@@ -17,7 +17,8 @@
 #      are written at build time by the cross-built generators, run under Wine (the toolchain file makes
 #      Wine the emulator of every custom command and test).
 #   4. build-windows/fenx-windows/ and build-windows/fenx-windows.zip: fenxview.exe, fenxtool.exe
-#      (stripped, statically linked: no DLLs), objects.png, demo/, README.txt.
+#      (stripped, statically linked: no DLLs), objects.png, demo/, README.txt, manual/ (the manual
+#      pages as text, written by the cross build's programs) and tiled/ (the Tiled extension).
 #   5. Tests, with an Xvfb when DISPLAY is unset:
 #      a. ctest in build-windows/: fenx_tests.exe and fenx_desktop_tests.exe under Wine;
 #      b. build-windows/host/: the Linux fenx_tests, whose fenxtool tests run their commands through a
@@ -63,7 +64,7 @@ done_step() {  # name
 }
 
 # --- 1. packages -----------------------------------------------------------------------------------
-packages=(unifont)
+packages=(unifont man-db groff-base)
 if [ "$run_tests" -eq 1 ]; then
   packages+=(g++ cmake ninja-build pkg-config libpng-dev zlib1g-dev libgtest-dev googletest libcli11-dev
              nlohmann-json3-dev xvfb xdotool x11-utils x11-apps imagemagick python3-pil)
@@ -126,7 +127,19 @@ for exe in fenxview fenxtool; do
 done
 cp "$build/bin/objects.png" "$package/"
 cp "$build"/demo/*.FT1 "$package/demo/"
-sed 's/$/\r/' windows/package-README.txt > "$package/README.txt"  # Windows line ends
+# Windows line ends; the line of the Tiled extension only when the source has one.
+tiled_line='/^  tiled\\/d'
+[ -d tiled ] && tiled_line=
+sed -e "$tiled_line" -e 's/$/\r/' windows/package-README.txt > "$package/README.txt"
+mkdir -p "$package/manual"
+for page in fenxview fenxtool; do
+  # Plain ASCII text (man formats for a pipe so), 80 columns, no hyphenated words to copy wrongly.
+  MANWIDTH=80 MANROFFOPT=-rHY=0 LC_ALL=C man -l "$build/doc/$page.1" | sed 's/$/\r/' > "$package/manual/$page.txt"
+done
+grep -q '^ *fenxtool render ' "$package/manual/fenxtool.txt" || { echo "windows/build.sh: manual/fenxtool.txt lacks the commands" >&2; exit 1; }
+if [ -d tiled ]; then
+  cp -r tiled "$package/tiled"
+fi
 (cd "$build" && /usr/bin/python3 - fenx-windows <<'EOF'
 import os, sys, zipfile
 root = sys.argv[1]

@@ -108,9 +108,9 @@ std::optional<ScrollPosition> ParseView(const std::string& text, std::string& pr
   return ScrollPosition{static_cast<int32_t>(*column), static_cast<int32_t>(*row)};
 }
 
-// Where the sheet is looked for: the one named, or objects.png beside the program.
+// Where the sheet is looked for: the one named, or objects.png beside the program (or installed).
 std::string SheetPath(const std::string& requested) {
-  return requested.empty() ? JoinPath(ExecutableDirectory(), ObjectSheetFile) : requested;
+  return requested.empty() ? ObjectSheetPath(ExecutableDirectory()) : requested;
 }
 
 // What LoadSheet makes of the sheet loaded from path (null when it did not load).
@@ -584,7 +584,8 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
       ->type_name("COL,ROW");
   render->add_flag("--numbers", options->numbers, "write objects as numbers, as TAB does");
   render->add_option("--objects", options->objects,
-                     "object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers");
+                     "object sheet PNG (default: objects.png beside fenxtool, or in the installed share/fenx/); "
+                     "none: objects as numbers");
   AddNumberOption(render, "--jobs", options->jobs, "levels drawn at once in batch work (default: one per core)",
                   NumberRange{1, kMaxJobs});
 

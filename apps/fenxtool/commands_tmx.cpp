@@ -42,7 +42,7 @@ void RunTmx(const TmxOptions& o) {
 
   ImagePtr sheet;
   std::string sheet_path = o.objects;
-  if (sheet_path.empty()) sheet_path = JoinPath(ExecutableDirectory(), ObjectSheetFile);
+  if (sheet_path.empty()) sheet_path = ObjectSheetPath(ExecutableDirectory());
   if (sheet_path != kNoSheet) {
     sheet = LoadObjectSheetImage(sheet_path);
     if (!sheet && !o.objects.empty()) throw ObjectSheetError(sheet_path);
@@ -70,7 +70,8 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
   tmx->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")->required();
   AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)");
   tmx->add_option("--objects", options->objects,
-                  "object sheet PNG (default: objects.png beside fenxtool); none: no object tileset");
+                  "object sheet PNG (default: objects.png beside fenxtool, or in the installed share/fenx/); "
+                  "none: no object tileset");
 }
 
 }  // namespace fenx::tool

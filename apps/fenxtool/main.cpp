@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "fenx/version.h"
+#include "manual.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "tool.h"
@@ -120,6 +121,16 @@ int Run(int argc, char** argv) {
   // the words are rewritten below, so the command is there for the list of commands and never runs.
   registry.Add(program, "help", "Describe a command: fenxtool help COMMAND is fenxtool COMMAND --help.", [] {})
       ->allow_extras();
+
+  // The build's own outputs from the command table: the manual page and the shell completion.
+  if (argc == 2 && std::string(argv[1]) == kManualPageOption) {
+    std::cout << ManualPage(program, FENX_VERSION);
+    return kExitOk;
+  }
+  if (argc == 2 && std::string(argv[1]) == kBashCompletionOption) {
+    std::cout << BashCompletion(program);
+    return kExitOk;
+  }
 
   if (argc <= 1) {
     std::cerr << program.help();

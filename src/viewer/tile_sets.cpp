@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "planar/planar_tiles.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
 #include "viewer/level_report.h"
@@ -12,6 +13,18 @@ namespace fenx {
 
 ImagePtr LoadObjectSheetImage(const std::string& path) {
   return LoadCellImage(StreamSource(path), TileSize, TileSize, 0, ObjectSheetFrames);
+}
+
+#ifndef FENX_DATA_FROM_PROGRAM
+#define FENX_DATA_FROM_PROGRAM "../share/fenx"
+#endif
+const char* const InstalledDataDirectory = FENX_DATA_FROM_PROGRAM;
+
+std::string ObjectSheetPath(const std::string& program_directory) {
+  const std::string beside = JoinPath(program_directory, ObjectSheetFile);
+  if (GetFileType(beside) != FileType::None) return beside;
+  const std::string installed = JoinPath(JoinPath(program_directory, InstalledDataDirectory), ObjectSheetFile);
+  return GetFileType(installed) == FileType::File ? installed : beside;
 }
 
 std::string TileFileName(int32_t slot, const std::string& extension) {

@@ -17,6 +17,13 @@ inline constexpr const char* ObjectSheetFile = "objects.png";
 // The first ObjectSheetFrames cells of 16 by 16 pixels of a PNG file, with the automatic image
 // flags; null when the file is missing, unreadable, no PNG or holds fewer cells.
 ImagePtr LoadObjectSheetImage(const std::string& path);
+// The installed data folder relative to the program's folder, as the install puts them (bin/ and
+// share/fenx/ under one prefix: "../share/fenx"), so that a moved installation still finds it.
+extern const char* const InstalledDataDirectory;
+// Where the object sheet is looked for: "objects.png" in the program's folder, or else in the
+// installed data folder beside it; the first when neither exists. program_directory "" is the
+// current directory.
+std::string ObjectSheetPath(const std::string& program_directory);
 
 // The tile file name of a slot for a level's extension: "BACK2.FT1", "SOLID0.ft2", "BACK0." (no
 // extension).

@@ -48,7 +48,7 @@ std::string StartViewer(const ViewerStart& start) {
   SetAutoImageFlags(0);  // unmasked, unfiltered, not mipmapped
   SetZoom(start.zoom);
   ViewerState& view = Viewer();
-  view.ObjectSheet = start.object_sheet ? start.object_sheet() : LoadObjectSheetImage(ObjectSheetFile);
+  view.ObjectSheet = start.object_sheet ? start.object_sheet() : LoadObjectSheetImage(ObjectSheetPath(""));
   const std::string missing = LoadTileSetImages(start.level_path, view.TileSets);
 
   SetPackedClearColor(MapClearColor);

@@ -1,6 +1,6 @@
-// The system dialogs on Linux: the GTK dialogs module, loaded from the program's directory when
-// the first dialog is shown. Without it (or without a display) messages go to stderr and the
-// open-file dialog answers "".
+// The system dialogs on Linux: the GTK dialogs module, loaded from beside the program (the build
+// tree) or from the installation's private library folder when the first dialog is shown. Without
+// it (or without a display) messages go to stderr and the open-file dialog answers "".
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -23,11 +23,25 @@ DialogsModule& Module() {
   return module;
 }
 
+#ifndef FENX_LIBRARY_FROM_PROGRAM
+#define FENX_LIBRARY_FROM_PROGRAM "../lib/fenx"
+#endif
+
+// The module beside the program, or else in the private library folder that the install puts
+// beside the bin folder; both found from the program's own folder, so a moved tree still works.
+std::string DialogsModulePath() {
+  const std::string name = "fenx_dialogs_gtk.so";
+  const std::string program = ExecutableDirectory();
+  const std::string beside = program + "/" + name;
+  if (GetFileType(beside) == FileType::File) return beside;
+  return program + "/" FENX_LIBRARY_FROM_PROGRAM "/" + name;
+}
+
 const DialogsModule& LoadedModule() {
   DialogsModule& module = Module();
   if (module.tried) return module;
   module.tried = true;
-  const std::string path = ExecutableDirectory() + "/fenx_dialogs_gtk.so";
+  const std::string path = DialogsModulePath();
   // Never unloaded: GTK cannot be unloaded once started.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {

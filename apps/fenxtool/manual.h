@@ -1,0 +1,22 @@
+// fenxtool's manual page and bash completion, written from the command table itself, so that they
+// list exactly the commands and options that --help describes. The build runs the two hidden
+// options below and installs what they print.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace fenx::tool {
+
+inline constexpr const char* kManualPageOption = "--manual-page";
+inline constexpr const char* kBashCompletionOption = "--bash-completion";
+
+// fenxtool.1 in man(7) roff: every command (nested ones too) with its positionals and options.
+std::string ManualPage(const CLI::App& program, const std::string& version);
+
+// A bash completion script: command names where a command may follow, each command's options after
+// "-", file names for positionals and for the values of options.
+std::string BashCompletion(const CLI::App& program);
+
+}  // namespace fenx::tool
