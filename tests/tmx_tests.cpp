@@ -18,7 +18,7 @@
 #include "test_support.h"
 #include "viewer/level_report.h"
 #include "viewer/tile_sets.h"
-#include "viewer/tmx_export.h"
+#include "tiled/tmx_export.h"
 #include "viewer_fixture.h"
 
 namespace fenx {
@@ -326,14 +326,15 @@ TEST_F(TmxTilesetsTest, DocumentHoldsBothLayersAndEveryObjectCell) {
   LevelGrid background{}, objects{};
   SplitLevelLayers(words, background, objects);
   const TmxTilesets sets = MakeTmxTilesets("L1.FT1", images, sheet, "objects.png");
-  const std::string xml = TmxDocument(background, objects, sets);
+  const std::string xml = TmxDocument(words, sets);
   const uint32_t sheet_gid = sets[TmxObjectSheetIndex]->first_gid;
 
   EXPECT_NE(xml.find("orientation=\"orthogonal\" renderorder=\"right-down\" width=\"128\" height=\"90\" "
                      "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" backgroundcolor=\"#800080\""),
             std::string::npos);
   EXPECT_NE(xml.find("<tileset firstgid=\"1\" name=\"BACK0.FT1\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" "
-                     "columns=\"2\">\n  <image source=\"BACK0_FT1.png\" width=\"32\" height=\"32\"/>"),
+                     "columns=\"2\">\n  <properties>\n   <property name=\"frames\" type=\"int\" value=\"3\"/>\n  </properties>\n"
+                     "  <image source=\"BACK0_FT1.png\" width=\"32\" height=\"32\"/>"),
             std::string::npos);
 
   const std::vector<uint32_t> back = LayerIds(xml, "background");
@@ -369,7 +370,7 @@ TEST_F(TmxTilesetsTest, DocumentHoldsBothLayersAndEveryObjectCell) {
 
 TEST_F(TmxTilesetsTest, NamesAreEscapedInTheDocument) {
   const TmxTilesets sets = MakeTmxTilesets("A&B.F<\"1", images, sheet, "o'b>j.png");
-  const std::string xml = TmxDocument(LevelGrid{}, LevelGrid{}, sets);
+  const std::string xml = TmxDocument(LevelGrid{}, sets);
   EXPECT_NE(xml.find("name=\"BACK0.F&lt;&quot;1\""), std::string::npos);
   EXPECT_NE(xml.find("source=\"BACK0_F&lt;&quot;1.png\""), std::string::npos);
   EXPECT_NE(xml.find("source=\"o'b&gt;j.png\""), std::string::npos);
@@ -411,7 +412,7 @@ TEST(ExportTmxTest, WritesTheImagesThenTheMap) {
   for (const ExportFile& file : out.files) names.push_back(file.name);
   EXPECT_EQ(names, (std::vector<std::string>{"BACK0_FT3.png", "BACK1_FT3.png", "BACK2_FT3.png", "BACK3_FT3.png",
                                              "SOLID0_FT3.png", "SOLID1_FT3.png", "SOLID3_FT3.png", "objects.png",
-                                             "L7_FT3.tmx"}));
+                                             "low-bits.png", "L7_FT3.tmx"}));
   const PixmapPtr solid1 = DecodePng(out.files[5].bytes.data(), out.files[5].bytes.size());
   ASSERT_TRUE(solid1);
   EXPECT_EQ(solid1->Width(), 16);
@@ -480,7 +481,7 @@ TEST_F(TmxCommandTest, TmxWritesTheMapAndItsImagesIntoANewFolder) {
   EXPECT_EQ(Files("out/maps"), (std::vector<std::string>{"BACK0_FT1.png", "BACK1_FT1.png", "BACK2_FT1.png",
                                                          "BACK3_FT1.png", "L1_FT1.tmx", "SOLID0_FT1.png",
                                                          "SOLID1_FT1.png", "SOLID2_FT1.png", "SOLID3_FT1.png",
-                                                         "sheet.png"}));
+                                                         "low-bits.png", "sheet.png"}));
   const std::string xml = ReadText("out/maps/L1_FT1.tmx");
   const std::vector<uint32_t> back = LayerIds(xml, "background");
   const std::vector<uint32_t> front = LayerIds(xml, "objects");
@@ -516,7 +517,7 @@ TEST_F(TmxCommandTest, WithoutASheetObjectCellsAreEmptyButKeepTheirCodes) {
   EXPECT_NE(xml.find("<property name=\"word\" type=\"int\" value=\"12293\"/>"), std::string::npos);  // 0x3005
   const std::vector<std::string> files = Files("out");
   EXPECT_EQ(std::find(files.begin(), files.end(), "sheet.png"), files.end());
-  EXPECT_EQ(files.size(), 9u);
+  EXPECT_EQ(files.size(), 10u);
 }
 
 TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWritesNothing) {

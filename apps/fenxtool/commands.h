@@ -15,7 +15,7 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry);     // tiles
 void AddDecodeCommands(CLI::App& program, CommandRegistry& registry);   // decode KIND
 void AddArchiveCommands(CLI::App& program, CommandRegistry& registry);  // archive, archive-image
 void AddRleCommands(CLI::App& program, CommandRegistry& registry);      // rle, rleb, rlew
-void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx
+void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx, import
 void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
 void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // render
 void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo

@@ -52,7 +52,7 @@
 #include "platform/process.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
-#include "viewer/tmx_export.h"
+#include "tiled/tmx_export.h"
 #include "viewer/view_state.h"
 #include "viewer/viewer.h"
 

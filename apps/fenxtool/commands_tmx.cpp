@@ -1,5 +1,7 @@
-// fenxtool tmx: a level as a Tiled map (NAME.tmx and its tileset images) in an output folder.
+// fenxtool tmx and import: a level as a Tiled map (NAME.tmx and its tileset images) in an output
+// folder, and a level file from such a map after Tiled has edited it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -7,8 +9,9 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
+#include "tiled/tmx_export.h"
+#include "tiled/tmx_import.h"
 #include "viewer/tile_sets.h"
-#include "viewer/tmx_export.h"
 
 namespace fenx::tool {
 namespace {
@@ -19,9 +22,15 @@ struct TmxOptions {
   std::string level;
   std::string directory;
   std::string objects;  // empty: objects.png beside the program
+  std::string encoding = "csv";
 };
 
 void RunTmx(const TmxOptions& o) {
+  const std::optional<TmxEncoding> encoding = TmxEncodingNamed(o.encoding);
+  if (!encoding) {
+    throw ToolError("", "--encoding: \"" + o.encoding + "\" is none of csv, base64, base64-zlib, base64-gzip, base64-zstd",
+                    kExitUsage);
+  }
   if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   if (o.directory == kStdio) {
     throw ToolError("stdout", "cannot take a map: a map is a folder of files, and -o names that folder", kExitUsage);
@@ -52,11 +61,29 @@ void RunTmx(const TmxOptions& o) {
   }
 
   WarnShortTileFiles(o.level);
-  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path));
+  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path), *encoding);
   if (!out.error.empty()) throw ToolError(o.level, out.error);
   MakeDirectory(o.directory);
   // The images first, the map last: a map never stands beside images it lacks.
   for (const ExportFile& file : out.files) WriteOutput(JoinPath(o.directory, file.name), file.bytes);
+}
+
+struct ImportOptions {
+  std::string map;
+  std::string output;
+};
+
+void RunImport(const ImportOptions& o) {
+  if (o.map == kStdio) throw ToolError("stdin", "a map must be a file: its .tsx tilesets are looked up beside it");
+  const TmxImport in = ImportTmxFile(o.map);
+  if (!in.error.empty()) throw ToolError(o.map, in.error);
+  for (const std::string& warning : in.warnings) Warn(o.map, warning);
+  std::vector<uint8_t> bytes(LevelFileSize);
+  for (int32_t cell = 0; cell < LevelCells; ++cell) {
+    bytes[cell * 2] = static_cast<uint8_t>(in.words[cell]);
+    bytes[cell * 2 + 1] = static_cast<uint8_t>(in.words[cell] >> 8);
+  }
+  WriteOutput(o.output, bytes);
 }
 
 }  // namespace
@@ -72,6 +99,16 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
   tmx->add_option("--objects", options->objects,
                   "object sheet PNG (default: objects.png beside fenxtool, or in the installed share/fenx/); "
                   "none: no object tileset");
+  tmx->add_option("--encoding", options->encoding,
+                  "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it when it saves");
+
+  auto import = std::make_shared<ImportOptions>();
+  CLI::App* command = registry.Add(program, "import",
+                                   "Write a level file from a Tiled map that fenxtool tmx wrote and Tiled edited: "
+                                   "every word the map kept, and what the modder painted.",
+                                   [import] { RunImport(*import); });
+  command->add_option("MAP", import->map, "the map (.tmx); its .tsx tilesets beside it")->required();
+  AddOutputOption(command, import->output, "the level file to write (23040 bytes), or - for standard output");
 }
 
 }  // namespace fenx::tool

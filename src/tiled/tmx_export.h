@@ -1,26 +1,23 @@
-// A level as a Tiled map: the TMX document (orthogonal, 128 by 90 cells of 16 by 16, CSV layer data,
-// as Tiled 1.8 reads it) and the PNG images of its tilesets, so that Tiled shows what the viewer
-// shows at zoom 1.
+// A level as a Tiled map: the TMX document (orthogonal, 128 by 90 cells of 16 by 16, layer data in
+// CSV or base64 with or without compression, as Tiled 1.8 reads and writes it) and the PNG images of
+// its tilesets, so that Tiled shows what the viewer shows at zoom 1 and the map keeps every word.
 //
 // Usage:
 //   TmxExport out = ExportTmx("DEMO.FT1", LevelWords, Viewer().TileSets, Viewer().ObjectSheet, "objects.png");
 //   for (const ExportFile& f : out.files) write(dir / f.name, f.bytes);   // DEMO_FT1.tmx comes last
 //
-// The map, for a level NAME.EXT:
+// The map, for a level NAME.EXT (the layers and properties: tiled/tmx_layout.h):
 //   NAME_EXT.tmx     dots of the level's file name become underscores, so episodes never collide
 //   tilesets         one per tile file with frames (BACK0 .. SOLID3, image "BACK0_EXT.png", the tile
-//                    file's strip), then one for the object sheet (image: the sheet's file name);
-//                    embedded in the map, images referred to by bare file names beside the map
-//   "background"     tile layer from BackgroundLayer
-//   "objects"        tile layer from ObjectLayer
-//   "object-codes"   object layer of points, hidden: one per object cell, at the cell's centre, with
-//                    the properties "word" (the raw word) and "object" (its object number)
+//                    file's strip), one for the object sheet (image: the sheet's file name), and
+//                    "low-bits" (image "low-bits.png", the numbers 0 to 31); embedded in the map,
+//                    images referred to by bare file names beside the map
 // The map's background colour is the viewer's clear colour (#800080), so empty cells look the same.
 //
 // Tile ids follow the map view: a tile word's slot and frame; the low byte of a word from 0x3000 up
 // on the object sheet. A word whose image lacks its frame (a frame beyond the tile count, a slot
 // without image, an object number of 96 or more, no object sheet at all) is an empty cell, as the
-// viewer draws nothing there. Object cells keep their codes in "object-codes" whatever the sheet.
+// viewer draws nothing there; such words are kept in the hidden point layers and the words property.
 //
 // Transparency: the viewer draws a pixel whose alpha is below 128 not at all and any other pixel
 // opaque, without blending; Tiled blends. The images are written with each alpha made 0 or 255 by
@@ -35,6 +32,8 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "tiled/layer_data.h"
+#include "tiled/tmx_layout.h"
 #include "viewer/level.h"
 #include "viewer/view_state.h"
 
@@ -42,14 +41,6 @@ namespace fenx {
 
 // The viewer's clear colour, the map's background colour.
 inline constexpr const char* TmxBackgroundColour = "#800080";
-inline constexpr const char* TmxBackgroundLayer = "background";
-inline constexpr const char* TmxObjectLayer = "objects";
-inline constexpr const char* TmxObjectCodesLayer = "object-codes";
-
-// Index of the object sheet among the map's tilesets, after the eight tile set slots.
-inline constexpr int32_t TmxObjectSheetIndex = TileSetCount;
-inline constexpr int32_t TmxTilesetCount = TileSetCount + 1;
-
 // A tileset of the map.
 struct TmxTileset {
   std::string name;   // "BACK0.FT1", "objects"
@@ -62,23 +53,30 @@ struct TmxTileset {
   int32_t frames = 0;    // frames the viewer draws: cells first .. first + frames - 1
   uint32_t first_gid = 0;
 };
-// Slots 0 to 7, then the object sheet; an empty entry has no tileset (nothing of it is drawn).
+// Slots 0 to 7, the object sheet, the low bits; an empty entry has no tileset (nothing of it is drawn).
 using TmxTilesets = std::array<std::optional<TmxTileset>, TmxTilesetCount>;
 
 // "DEMO.FT1" (or a path to it) gives "DEMO_FT1". Besides the dots, characters that cannot stand in
 // the XML document (control characters, bytes that are no UTF-8) become underscores.
 std::string TmxFileStem(const std::string& file_name);
 
-// The tilesets for the viewer's images, with first gids in slot order from 1. A null image, or one
-// without frames, gets no tileset.
+// The tilesets for the viewer's images, with first gids in slot order from 1, and the low bits' after
+// them. A null image, or one without frames, gets no tileset.
 TmxTilesets MakeTmxTilesets(const std::string& level_file_name, const std::array<ImagePtr, TileSetCount>& tile_sets,
                             const ImagePtr& object_sheet, const std::string& sheet_file_name);
 
 // The global tile id of a word: 0 for an empty cell.
 uint32_t TmxTileId(uint16_t word, const TmxTilesets& tilesets);
 
-// The TMX document of the two layers and the object cells.
-std::string TmxDocument(const LevelGrid& background, const LevelGrid& objects, const TmxTilesets& tilesets);
+// The frames of each tileset (0 where there is none).
+TmxFrames TmxFramesOf(const TmxTilesets& tilesets);
+
+// The TMX document of a level's words.
+std::string TmxDocument(const LevelGrid& words, const TmxTilesets& tilesets, TmxEncoding encoding = TmxEncoding::Csv);
+
+// The low bits' tileset image: TmxLowBitsTiles cells of 16 by 16, TmxLowBitsColumns across, cell n
+// showing the number n in the default font, white with a black shadow on transparent.
+PixmapPtr LowBitsPixmap();
 
 // A copy of a picture with each alpha made 0 (below 128) or 255, the colours kept.
 PixmapPtr ViewerAlphaCopy(const TPixmap& pixmap);
@@ -95,6 +93,6 @@ struct TmxExport {
 // The whole export of a level's words with the viewer's images (a null sheet: none).
 TmxExport ExportTmx(const std::string& level_file_name, const LevelGrid& words,
                     const std::array<ImagePtr, TileSetCount>& tile_sets, const ImagePtr& object_sheet,
-                    const std::string& sheet_file_name);
+                    const std::string& sheet_file_name, TmxEncoding encoding = TmxEncoding::Csv);
 
 }  // namespace fenx
