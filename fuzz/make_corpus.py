@@ -6,6 +6,8 @@ changing a layout; the files are committed.
     fuzz/make_corpus.py            # rewrites fuzz/corpus/
 """
 
+import base64
+import gzip
 import os
 import shutil
 import struct
@@ -245,6 +247,85 @@ def level_input(options, missing=0, scroll=(0, 0), level=None, tiles=None, sheet
 # --- writing -------------------------------------------------------------------------------------
 
 
+# --- Tiled maps in the layout of the TMX writer (tiled/tmx_layout.h) ---------------------------------
+
+TMX_TILESETS = [("BACK0.FT1", 6), ("BACK1.FT1", 3), ("SOLID0.FT1", 4), ("objects", 112), ("low-bits", 32)]
+# The zstd data of a layer of 11520 zeros, as the writer makes it (Python has no zstd of its own).
+ZSTD_ZERO_LAYER = "KLUv/WAAs1UAABAAAAEA+zMdYAE="
+
+
+def tmx_firstgids():
+    gids, gid = {}, 1
+    for name, count in TMX_TILESETS:
+        gids[name] = gid
+        gid += count
+    return gids
+
+
+def tmx_layer_data(ids, encoding):
+    if encoding == "csv":
+        rows = [",".join(str(i) for i in ids[r * 128:(r + 1) * 128]) for r in range(90)]
+        return '<data encoding="csv">\n' + ",\n".join(rows) + "\n</data>"
+    if encoding == "xml":
+        return "<data>" + "".join(f'<tile gid="{i}"/>' if i else "<tile/>" for i in ids) + "</data>"
+    raw = struct.pack("<11520I", *ids)
+    if encoding == "zstd":
+        assert not any(ids)
+        return f'<data encoding="base64" compression="zstd">{ZSTD_ZERO_LAYER}</data>'
+    packed = {"base64": raw, "zlib": zlib.compress(raw), "gzip": gzip.compress(raw, mtime=0)}[encoding]
+    compression = "" if encoding == "base64" else f' compression="{encoding}"'
+    return f'<data encoding="base64"{compression}>' + base64.b64encode(packed).decode() + "</data>"
+
+
+def tmx_map(encoding="csv", stored=True, external=False, extra=""):
+    """A map of a few tiles, objects (one of them 100, off the sheet), low bits and a word from 0x3100
+    up; the stored words match the layers."""
+    gids = tmx_firstgids()
+    words = [0] * 11520
+    back, front, low = [0] * 11520, [0] * 11520, [0] * 11520
+    for cell, (word, b, f) in {3: (0x0045, gids["BACK0.FT1"] + 2, 0), 4: (0x3005, gids["BACK0.FT1"] + 2,
+                               gids["objects"] + 5), 130: (0x0601, gids["BACK1.FT1"], 0),
+                               131: (0x3064, gids["BACK1.FT1"], 0), 200: (0x3107, gids["objects"] + 7, 0)}.items():
+        words[cell], back[cell], front[cell] = word, b, f
+    low[3], low[130] = gids["low-bits"] + 5, gids["low-bits"] + 1
+    if encoding == "zstd":
+        back = front = low = [0] * 11520
+        words = [0] * 11520
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<map version="1.8" orientation="orthogonal" renderorder="right-down" width="128" height="90" '
+           'tilewidth="16" tileheight="16" infinite="0" nextlayerid="6" nextobjectid="4">']
+    if stored:
+        packed = base64.b64encode(zlib.compress(struct.pack("<11520H", *words))).decode()
+        out.append(f' <properties><property name="level-words" value="{packed}"/></properties>')
+    for name, count in TMX_TILESETS:
+        if external and name == "BACK0.FT1":
+            out.append(f' <tileset firstgid="{gids[name]}" source="BACK0.tsx"/>')
+            continue
+        frames = '<properties><property name="frames" type="int" value="96"/></properties>' if name == "objects" else ""
+        out.append(f' <tileset firstgid="{gids[name]}" name="{name}" tilewidth="16" tileheight="16" '
+                   f'tilecount="{count}" columns="1">{frames}<image source="x.png" width="16" height="{16 * count}"/>'
+                   "</tileset>")
+    for layer_id, (name, ids, hidden) in enumerate([("background", back, False), ("objects", front, False),
+                                                    ("low-bits", low, True)], 1):
+        visible = ' visible="0"' if hidden else ""
+        out.append(f' <layer id="{layer_id}" name="{name}" width="128" height="90"{visible}>'
+                   + tmx_layer_data(ids, encoding) + "</layer>")
+    out.append(' <objectgroup id="4" name="object-codes" visible="0">'
+               '<object id="1" x="72" y="8"><properties><property name="word" type="int" value="12293"/>'
+               '</properties><point/></object>'
+               '<object id="2" x="56" y="24"><properties><property name="word" type="int" value="12388"/>'
+               '</properties><point/></object></objectgroup>')
+    out.append(' <objectgroup id="5" name="words" visible="0"><object id="3" name="0x3107" x="1160" y="24">'
+               '<properties><property name="word" type="int" value="12551"/></properties><point/></object>'
+               "</objectgroup>")
+    out.append(extra + "</map>\n")
+    return "\n".join(out).encode()
+
+
+def tmx_input(tsx=b"", **kwargs):
+    return part(tsx) + tmx_map(**kwargs)
+
+
 def write(target, name, data):
     folder = os.path.join(CORPUS, target)
     os.makedirs(folder, exist_ok=True)
@@ -330,6 +411,17 @@ def main():
                  tile_file(2, 2, 16)[:50], tile_file(48, 2, 16, 3)[:500], tile_file(2, 3, 20, 4)]
     write("level", "odd_tile_files", level_input(16, tiles=odd_tiles))
     write("level", "sheet_too_small", level_input(0, sheet=rgba_png(16, 16, lambda x, y: (1, 2, 3, 255))))
+
+    # (Uncompressed base64 and the tile-element form make inputs of 200 KB: the unit tests read those.)
+    for encoding in ("csv", "zlib", "gzip", "zstd"):
+        write("tmx_import", "map_" + encoding, tmx_input(encoding=encoding))
+    write("tmx_import", "map_without_stored_words", tmx_input(encoding="zlib", stored=False))
+    back0_tsx = (b'<?xml version="1.0" encoding="UTF-8"?>\n<tileset version="1.8" name="BACK0.FT1" tilewidth="16" '
+                 b'tileheight="16" tilecount="6" columns="1"><image source="x.png" width="16" height="96"/></tileset>\n')
+    write("tmx_import", "map_external_tileset", tmx_input(tsx=back0_tsx, encoding="gzip", external=True))
+    write("tmx_import", "map_with_notes_and_groups", tmx_input(
+        encoding="zlib", extra=' <group name="g"><layer id="9" name="notes" width="128" height="90"><data '
+                               'encoding="csv">1</data></layer><imagelayer id="10" name="sketch"/></group>\n'))
 
 
 if __name__ == "__main__":

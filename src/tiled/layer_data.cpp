@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <array>
 #include <limits>
@@ -87,6 +88,9 @@ std::string Unzstd(const uint8_t* bytes, size_t count, size_t expected, std::vec
     if (ZSTD_isError(status)) {
       const std::string message = ZSTD_getErrorName(status);
       ZSTD_freeDCtx(context);
+      if (ZSTD_getErrorCode(status) == ZSTD_error_frameParameter_windowTooLarge) {
+        return "zstd data asks for a window of more than 1 MiB, far more than a layer needs";
+      }
       return "zstd data is damaged: " + message;
     }
     if (in.pos == in.size && status == 0) break;                 // every frame complete

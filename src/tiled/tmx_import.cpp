@@ -426,9 +426,11 @@ class LevelBuilder {
       }
       const std::string where = "line " + std::to_string(layer.line) + ": layer " + Quoted(layer.name) + ": ";
       if (!layer.ours) {
-        return Error(where + "is a " + (layer.kind == LayerKind::Image ? "image" : layer.kind == LayerKind::Tiles ? "tile" : "object") +
-                     " layer; the map's layer of that name is a " +
-                     (IsOurTileLayer(layer.name) ? "tile layer" : "layer of points"));
+        const char* kind = layer.kind == LayerKind::Image   ? "an image layer"
+                           : layer.kind == LayerKind::Tiles ? "a tile layer"
+                                                            : "an object layer";
+        return Error(where + "is " + kind + "; the map's layer of that name is " +
+                     (IsOurTileLayer(layer.name) ? "a tile layer" : "an object layer of points"));
       }
       if (*slot) return Error(where + "the map has two layers of that name");
       *slot = &layer;
