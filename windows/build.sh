@@ -66,7 +66,7 @@ done_step() {  # name
 # --- 1. packages -----------------------------------------------------------------------------------
 packages=(unifont man-db groff-base)
 if [ "$run_tests" -eq 1 ]; then
-  packages+=(g++ cmake ninja-build pkg-config libpng-dev zlib1g-dev libgtest-dev googletest libcli11-dev
+  packages+=(g++ cmake ninja-build pkg-config libpng-dev zlib1g-dev libexpat1-dev libzstd-dev libgtest-dev googletest libcli11-dev
              nlohmann-json3-dev xvfb xdotool x11-utils x11-apps imagemagick python3-pil)
 fi
 if [ "$install" -eq 1 ]; then
