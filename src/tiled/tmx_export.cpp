@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "export/png_write.h"
 #include "platform/default_font.h"
 #include "platform/path.h"
-#include "export/png_write.h"
 #include "viewer/level_report.h"
 #include "viewer/tile_sets.h"
 
