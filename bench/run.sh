@@ -13,9 +13,10 @@
 #             on one thread at its default level writing the same picture in the same PNG form
 #             (bench_png_encode, its input's loading taken off), at zooms 1 and 4: at most 1 time
 # and then the other scripts of bench/: peer_render.sh (against Tiled's tmxrasterizer, when it is
-# installed), batch_render.sh (many levels in one process against one process each) and
+# installed), batch_render.sh (many levels in one process against one process each),
 # hostile_tiles.sh (the peak memory of fenxtool render and fenxview on eight 3-byte tile files that
-# ask for 530 MB each, against the demo set: at most 50 MB more).
+# ask for 530 MB each, against the demo set: at most 50 MB more) and tiled_roundtrip.sh (fenxtool tmx
+# and import against Tiled saving the same map: at most 1 time).
 #   bench/run.sh [BUILD_DIR]    (default: build; RUNS=N for the number of runs, default 15)
 # The viewer's figures need an X display (./dev bench starts an Xvfb).
 set -euo pipefail
@@ -90,7 +91,7 @@ for zoom in 1 4; do
 done
 
 # The other benchmark scripts of bench/, each printing its own lines.
-for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh; do
+for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh bench/tiled_roundtrip.sh; do
   if [ -x "$script" ]; then
     "$script" "$BUILD"
   fi

@@ -11,7 +11,7 @@
 # Steps (each reports its time):
 #   1. packages: the MinGW-w64/Wine/Xvfb set of setup-deps.sh, unifont (the default font's source) and,
 #      for the tests, a host compiler with the Linux test libraries and the X tools of the window tests.
-#   2. windows/setup-deps.sh: zlib, libpng, SDL2, GoogleTest, CLI11, nlohmann-json cross-built from
+#   2. windows/setup-deps.sh: zlib, libpng, SDL2, GoogleTest, expat, zstd, CLI11, nlohmann-json cross-built from
 #      Debian's source packages into the cache (a second run finds them there).
 #   3. build-windows/: configured with cmake/mingw-w64-x86_64.cmake; the object sheet and the demo level
 #      are written at build time by the cross-built generators, run under Wine (the toolchain file makes

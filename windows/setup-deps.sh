@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the MinGW-w64 / Wine / Xvfb packages and cross-builds the Windows libraries (zlib, libpng, SDL2,
-# GoogleTest; the header-only CLI11 and nlohmann-json) from Debian's source packages into a cache outside
-# the source tree.
+# GoogleTest, expat, zstd; the header-only CLI11 and nlohmann-json) from Debian's source packages into a
+# cache outside the source tree.
 #
 # Interface:
 #   windows/setup-deps.sh [--no-install] [--refresh] [--jobs N]
@@ -32,7 +32,7 @@ do_install=1
 force_refresh=0
 
 host_packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb cmake ninja-build dpkg-dev)
-source_packages=(zlib libpng1.6 libsdl2 googletest cli11 nlohmann-json3)
+source_packages=(zlib libpng1.6 libsdl2 googletest cli11 nlohmann-json3 expat libzstd)
 lists_max_age_days=7
 
 step() { printf 'windows-deps: %s\n' "$*" >&2; }
@@ -292,7 +292,22 @@ step "build: nlohmann-json ${version[nlohmann-json3]} (headers)"
 src=$(extract nlohmann-json3)
 cmake_build nlohmann-json "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
 
+step "build: expat ${version[expat]}"
+src=$(extract expat)
+# The XML parser of the Tiled map reader; static, so its users define XML_STATIC.
+cmake_build expat "$src" \
+    -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_MSVC_STATIC_CRT=OFF
+
+step "build: zstd ${version[libzstd]}"
+src=$(extract libzstd)
+# The layers' zstd compression; its CMake project lives in build/cmake.
+cmake_build zstd "$src/build/cmake" \
+    -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_TESTS=OFF \
+    -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF
+
 for file in lib/libz.a lib/libpng16.a lib/libSDL2.a lib/libSDL2main.a lib/libgtest.a lib/libgmock.a \
+            lib/libexpat.a lib/libzstd.a include/expat.h include/zstd.h \
             include/CLI/CLI.hpp include/nlohmann/json.hpp; do
     [ -f "$prefix/$file" ] || fail "$prefix/$file is missing after the builds"
 done
