@@ -483,6 +483,26 @@ TEST_F(ImportCommandTest, TmxThenImportGivesBackTheLevelsBytesInEveryEncoding) {
   std::string err;
   EXPECT_EQ(Run("tmx L1.FT1 -o m --encoding base64-lzma", &err), 2);
   EXPECT_NE(err.find("base64-lzma"), std::string::npos) << err;
+
+  // A tileset moved into a .tsx file in a folder of its own, found beside the map.
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(dir_.path() / "map-csv/L1_FT1.tmx");
+  std::string xml(bytes.begin(), bytes.end());
+  const size_t start = xml.find("<tileset firstgid=\"1\" name=\"BACK0.FT1\"");
+  const size_t end = xml.find("</tileset>", start) + 10;
+  ASSERT_NE(start, std::string::npos);
+  const std::string tsx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+                          Replace(Replace(xml.substr(start, end - start), "firstgid=\"1\" ", ""), "source=\"",
+                                  "source=\"../") + "\n";
+  xml.replace(start, end - start, "<tileset firstgid=\"1\" source=\"sets/BACK0.tsx\"/>");
+  std::filesystem::create_directories(dir_.path() / "map-csv/sets");
+  test::WriteFileBytes(dir_.path() / "map-csv/sets/BACK0.tsx", std::vector<uint8_t>(tsx.begin(), tsx.end()));
+  test::WriteFileBytes(dir_.path() / "map-csv/external.tmx", std::vector<uint8_t>(xml.begin(), xml.end()));
+  ASSERT_EQ(Run("import map-csv/external.tmx -o external.FT1", &err), 0) << err;
+  EXPECT_EQ(test::ReadFileBytes(dir_.path() / "external.FT1"), test::LevelFileBytes(words_));
+  std::filesystem::remove(dir_.path() / "map-csv/sets/BACK0.tsx");
+  EXPECT_EQ(Run("import map-csv/external.tmx -o external2.FT1", &err), 1);
+  EXPECT_NE(err.find("tileset \"sets/BACK0.tsx\": cannot be opened"), std::string::npos) << err;
+  EXPECT_FALSE(Exists("external2.FT1"));
 }
 
 TEST_F(ImportCommandTest, AMapThatCannotBecomeALevelWritesNothing) {

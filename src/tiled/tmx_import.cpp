@@ -712,8 +712,10 @@ TmxImport ImportTmxFile(const std::string& path) {
   }
   const std::string directory = PathDirectory(path);
   return ImportTmxDocument(*bytes, [&](const std::string& source, std::string& why) -> std::optional<std::string> {
-    const std::optional<std::string> text = ReadFileText(JoinPath(directory, source), why);
-    return text;
+    // Tiled writes a path relative to the map; an absolute one (a modder's hand) is taken as it is.
+    const bool absolute = (!source.empty() && (source[0] == '/' || source[0] == '\\')) ||
+                          (source.size() > 1 && source[1] == ':');
+    return ReadFileText(absolute ? source : JoinPath(directory, source), why);
   });
 }
 
