@@ -294,8 +294,9 @@ cmake_build nlohmann-json "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
 
 step "build: expat ${version[expat]}"
 src=$(extract expat)
-# The XML parser of the Tiled map reader; static, so its users define XML_STATIC.
-cmake_build expat "$src" \
+# The XML parser of the Tiled map reader (its CMake project lives in expat/); static, so its users
+# define XML_STATIC.
+cmake_build expat "$src/expat" \
     -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
     -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_MSVC_STATIC_CRT=OFF
 

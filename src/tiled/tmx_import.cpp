@@ -52,7 +52,10 @@ struct Layer {
   std::string text;                 // the data element's text
   std::vector<uint32_t> xml_tiles;  // the tile elements of the old XML form
   bool chunks = false;
-  std::vector<Point> points;
+  // Points, kept per cell (the last one in a cell counts): the word, or -1.
+  std::vector<int32_t> recorded;
+  int64_t outside = 0;        // points outside the cells, or whose position is no number
+  int64_t first_outside = 0;  // the line of the first of them
 };
 
 struct Document {
@@ -218,13 +221,14 @@ class Reader {
       layer_->chunks = true;
       text_ = nullptr;
     } else if (name == "object" && parent == "objectgroup") {
-      Point& point = layer_->points.emplace_back();
-      point.line = Line();
+      point_ = Point{};
+      point_.line = Line();
       const std::optional<double> x = Decimal(Attribute(attributes, "x"));
       const std::optional<double> y = Decimal(Attribute(attributes, "y"));
       // An object without a position stands at 0, 0 in Tiled; one whose position is no number, nowhere.
-      point.x = HasAttribute(attributes, "x") ? x.value_or(-1) : 0;
-      point.y = HasAttribute(attributes, "y") ? y.value_or(-1) : 0;
+      point_.x = HasAttribute(attributes, "x") ? x.value_or(-1) : 0;
+      point_.y = HasAttribute(attributes, "y") ? y.value_or(-1) : 0;
+      in_point_ = true;
     }
   }
 
@@ -255,14 +259,29 @@ class Reader {
     } else if (owner == "tileset" && !document_.tilesets.empty() && name == TmxFramesProperty &&
                (stack_.size() == 3 || Parent(3) == "map")) {
       document_.tilesets.back().frames = Integer(value).value_or(-1);
-    } else if (owner == "object" && layer_ && layer_->ours && !layer_->points.empty() && name == TmxWordProperty) {
-      layer_->points.back().word = Integer(value);
+    } else if (owner == "object" && in_point_ && name == TmxWordProperty) {
+      point_.word = Integer(value);
     }
+  }
+
+  // A point of one of our layers into its cell.
+  void EndPoint() {
+    in_point_ = false;
+    if (!point_.word || *point_.word < 0 || *point_.word > 0xFFFF) return;
+    const double column = std::floor(point_.x / TileSize), row = std::floor(point_.y / TileSize);
+    if (!(column >= 0 && column < LevelColumns && row >= 0 && row < LevelRows)) {
+      if (layer_->outside++ == 0) layer_->first_outside = point_.line;
+      return;
+    }
+    if (layer_->recorded.empty()) layer_->recorded.assign(LevelCells, -1);
+    layer_->recorded[static_cast<int32_t>(row) * LevelColumns + static_cast<int32_t>(column)] =
+        static_cast<int32_t>(*point_.word);
   }
 
   void OnEnd() {
     const std::string& name = stack_.back();
     if (name == "data" || name == "property") text_ = nullptr;
+    if (name == "object" && in_point_ && Parent() == "objectgroup") EndPoint();
     if ((name == "layer" || name == "objectgroup" || name == "imagelayer") &&
         (Parent() == "map" || Parent() == "group")) {
       layer_ = nullptr;
@@ -274,6 +293,8 @@ class Reader {
   XML_Parser parser_ = nullptr;
   std::vector<std::string> stack_;
   Layer* layer_ = nullptr;
+  Point point_;
+  bool in_point_ = false;
   std::string* text_ = nullptr;
   std::string error_;
   int64_t error_line_ = 0;
@@ -488,25 +509,17 @@ class LevelBuilder {
 
   void ReadPoints() {
     recorded_.fill(-1);
-    std::vector<int32_t> outside;
     for (const Layer* layer : {object_codes_, word_points_}) {
       if (!layer) continue;
-      for (const Point& point : layer->points) {
-        if (!point.word || *point.word < 0 || *point.word > 0xFFFF) continue;
-        const double column = std::floor(point.x / TileSize), row = std::floor(point.y / TileSize);
-        if (!(column >= 0 && column < LevelColumns && row >= 0 && row < LevelRows)) {
-          outside.push_back(static_cast<int32_t>(point.line));
-          continue;
-        }
-        recorded_[static_cast<int32_t>(row) * LevelColumns + static_cast<int32_t>(column)] =
-            static_cast<int32_t>(*point.word);
+      for (int32_t cell = 0; cell < static_cast<int32_t>(layer->recorded.size()); ++cell) {
+        if (layer->recorded[cell] >= 0) recorded_[cell] = layer->recorded[cell];
       }
-    }
-    if (!outside.empty()) {
-      std::string lines;
-      for (size_t i = 0; i < std::min<size_t>(outside.size(), 5); ++i) lines += (i ? ", " : "") + std::to_string(outside[i]);
-      out_.warnings.push_back("points outside the level's cells (line " + lines + (outside.size() > 5 ? ", ..." : "") +
-                              ") are left out");
+      if (layer->outside > 0) {
+        out_.warnings.push_back("layer " + Quoted(layer->name) + ": " + std::to_string(layer->outside) +
+                                Plural(static_cast<size_t>(layer->outside), " point", " points") +
+                                " outside the level's cells (the first on line " + std::to_string(layer->first_outside) +
+                                ") left out");
+      }
     }
   }
 

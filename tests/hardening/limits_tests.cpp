@@ -1,6 +1,6 @@
 // The limits where a header alone can ask for absurd work: a tile header of 255 by 255 by 255, a
 // run-length header of 2 GiB over a few bytes, an archive of 65535 entries pointing anywhere, PNG
-// and PIC headers of huge sizes. Merely large inputs decode as their format says; what no memory
+// and PIC headers of huge sizes, Tiled maps of entity bombs and layer data that inflates to gigabytes. Merely large inputs decode as their format says; what no memory
 // can hold, or no data can fill, gives null without allocating. The allocation watch measures it.
 // Inputs found by the fuzz targets are named cases here too.
 #include <gtest/gtest.h>
@@ -30,6 +30,8 @@
 #include "rle/flag_rle_streams.h"
 #include "rle/rle_stream.h"
 #include "test_support.h"
+#include "tiled/layer_data.h"
+#include "tiled/tmx_import.h"
 #include "viewer/tile_sets.h"
 
 namespace fenx::test {
@@ -538,6 +540,80 @@ TEST(PngLimits, ChunksPassingTheEndOfTheDataAreRefusedBeforeAnythingIsAllocated)
 #endif
 
 // --- fenxtool reports them -------------------------------------------------------------------------
+
+// A map's head, for documents built around it.
+std::string MapHead() {
+  return "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" width=\"128\" height=\"90\" tilewidth=\"16\" "
+         "tileheight=\"16\" infinite=\"0\">\n";
+}
+
+TEST(TmxLimits, AnEntityBombIsRefusedBeforeAnythingExpands) {
+  std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY l0 \"lol\">\n";
+  for (int level = 1; level < 10; ++level) {
+    bomb += " <!ENTITY l" + std::to_string(level) + " \"";
+    for (int k = 0; k < 10; ++k) bomb += "&l" + std::to_string(level - 1) + ";";
+    bomb += "\">\n";
+  }
+  bomb += "]>\n<map width=\"&l9;\">&l9;</map>\n";
+  StartAllocationWatch();
+  const TmxImport in = ImportTmxDocument(bomb, nullptr);
+  EXPECT_LT(AllocationWatch().peak_bytes, 1 * kMiB);
+  EXPECT_EQ(in.error, "line 3: declares an entity; a map's documents declare none");
+}
+
+TEST(TmxLimits, LayerDataThatInflatesToGigabytesCostsNoMoreThanALayer) {
+  // 1 GiB of zeros through zlib, fed in pieces: about 1 MB of data (deflate's best is about 1032 to 1).
+  std::vector<uint8_t> bomb(size_t{2} << 20);
+  z_stream stream{};
+  ASSERT_EQ(deflateInit(&stream, 9), Z_OK);
+  const std::vector<uint8_t> zeros(size_t{1} << 20);
+  stream.next_out = bomb.data();
+  stream.avail_out = static_cast<uInt>(bomb.size());
+  for (int piece = 0; piece < 1024; ++piece) {
+    stream.next_in = const_cast<Bytef*>(zeros.data());
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    ASSERT_EQ(deflate(&stream, piece == 1023 ? Z_FINISH : Z_NO_FLUSH), piece == 1023 ? Z_STREAM_END : Z_OK);
+  }
+  bomb.resize(stream.total_out);
+  deflateEnd(&stream);
+  ASSERT_LT(bomb.size(), TmxMaxBase64Bytes);
+  const std::string layer = "<layer name=\"background\" width=\"128\" height=\"90\"><data encoding=\"base64\" "
+                            "compression=\"zlib\">" + EncodeBase64(bomb.data(), bomb.size()) + "</data></layer>";
+  const std::string map = MapHead() + layer + "<layer name=\"objects\"/></map>";
+  StartAllocationWatch();
+  const TmxImport in = ImportTmxDocument(map, nullptr);
+  // The base64 text decoded (1 MB) and one layer's bytes: never the gigabyte.
+  EXPECT_LT(AllocationWatch().peak_bytes, 8 * kMiB);
+  EXPECT_NE(in.error.find("zlib data inflates to more than 46080 bytes"), std::string::npos) << in.error;
+}
+
+TEST(TmxLimits, DocumentsAreBoundedInSizeNestingAndWhatTheyMakeTheReaderHold) {
+  // At the size limit, a layer of points full of objects: the reader keeps one word per cell.
+  std::string points = MapHead() + "<objectgroup name=\"object-codes\">";
+  const std::string object = "<object x=\"8\" y=\"8\"><properties><property name=\"word\" value=\"1\"/></properties></object>";
+  while (points.size() + object.size() + 64 < TmxMaxDocumentBytes) points += object;
+  points += "</objectgroup></map>";
+  StartAllocationWatch();
+  TmxImport in = ImportTmxDocument(points, nullptr);
+  EXPECT_LT(AllocationWatch().peak_bytes, 4 * kMiB);
+  EXPECT_EQ(in.error, "has no tile layer named \"background\"");
+
+  points.insert(points.size() - 6, std::string(TmxMaxDocumentBytes + 1 - points.size(), ' '));
+  in = ImportTmxDocument(points, nullptr);
+  EXPECT_NE(in.error.find("bytes; a map or tileset document may have at most 33554432"), std::string::npos) << in.error;
+
+  std::string deep = MapHead();
+  for (int i = 0; i < 100000; ++i) deep += "<group>";
+  StartAllocationWatch();
+  in = ImportTmxDocument(deep, nullptr);
+  EXPECT_LT(AllocationWatch().peak_bytes, 1 * kMiB);
+  EXPECT_NE(in.error.find("nests elements more than 64 deep"), std::string::npos) << in.error;
+
+  std::string layers = MapHead();
+  for (int i = 0; i < 2000; ++i) layers += "<layer name=\"notes\"/>";
+  in = ImportTmxDocument(layers + "</map>", nullptr);
+  EXPECT_NE(in.error.find("has more than 1024 layers"), std::string::npos) << in.error;
+}
 
 #ifndef _WIN32  // fenxtool is run through a POSIX shell
 TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
