@@ -295,10 +295,11 @@ cmake_build nlohmann-json "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
 step "build: expat ${version[expat]}"
 src=$(extract expat)
 # The XML parser of the Tiled map reader (its CMake project lives in expat/); static, so its users
-# define XML_STATIC.
+# define XML_STATIC. Without DTD support: a map has no use for parameter entities or external DTDs
+# (and Debian's patched sources build with CMake only so).
 cmake_build expat "$src/expat" \
     -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
-    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_MSVC_STATIC_CRT=OFF
+    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_DTD=OFF
 
 step "build: zstd ${version[libzstd]}"
 src=$(extract libzstd)
