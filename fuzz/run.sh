@@ -28,8 +28,8 @@ FUZZ_OPTIONS=(-rss_limit_mb=2560 -malloc_limit_mb=512 -timeout=25 -print_final_s
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-ALL_TARGETS=(level planar_tiles planar_decoders archive pic_file png rle_read rleb_read rlew_read rlew_expand tmx_import
-  rle_roundtrip)
+ALL_TARGETS=(level planar_tiles planar_decoders archive pic_file png rle_read rleb_read rlew_read rlew_expand
+  rle_roundtrip tmx_import)
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
 
 for target in "${TARGETS[@]}"; do

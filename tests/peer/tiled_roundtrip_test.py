@@ -150,7 +150,10 @@ def check_case(args, work, case):
     for encoding in ENCODINGS:
         folder = os.path.join(work, name, encoding)
         run([args.fenxtool, "tmx", level, "-o", folder, "--encoding", encoding] + case["sheet_args"])
-        tmx = [f for f in os.listdir(folder) if f.endswith(".tmx")][0]
+        maps = [f for f in os.listdir(folder) if f.endswith(".tmx")] if os.path.isdir(folder) else []
+        if len(maps) != 1:
+            raise CaseFailure(f"{encoding}: fenxtool tmx wrote {len(maps)} maps into {folder}")
+        tmx = maps[0]
         saved = os.path.join(folder, "saved-by-tiled.tmx")
         tiled_save(args, os.path.join(folder, tmx), saved)
         with open(saved, encoding="utf-8") as f:
@@ -214,7 +217,7 @@ def main():
             for case in cases:
                 try:
                     print(f"ok   {case['name']}: {futures[case['name']].result()}")
-                except CaseFailure as failure:
+                except (CaseFailure, OSError) as failure:
                     print(f"FAIL {case['name']}: {failure}")
                     failed += 1
         print(f"{len(cases) - failed} passed, {failed} failed")
