@@ -1,0 +1,380 @@
+#!/usr/bin/python3
+"""The Tiled extension (tiled/fenx-level.js) in Debian's Tiled, headless: `tiled --export-map` with
+the extension installed in a temporary HOME, reading levels through fenxtool tmx and saving them
+through fenxtool import.
+
+Cases:
+  reads       a level opened in Tiled is fenxtool's export of it; levels of one name in two folders
+              keep their own images; paths with spaces and letters beyond ASCII; every way of
+              finding fenxtool, and the messages when it is missing or the level is bad
+  round_trip  level -> Tiled -> level, byte for byte: the demo and random-word levels of all three
+              extensions, through a TMX written by Tiled and straight from level to level; a map
+              fenxtool cannot store is refused and leaves the level as it was
+  edited      cells changed in the map, saved as a level beside the demo's tile files: the level
+              holds the new words, and fenxview's first frame (under X) is fenxtool render's of it,
+              changed exactly in those cells
+
+Usage: tiled_extension_test.py CASE --bin DIR --extension DIR --demo DEMO.FT1 [--send-close PROGRAM]
+Exit status 0 when the case passed, 1 when it failed, 77 when a tool it needs is missing.
+"""
+import argparse
+import filecmp
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "peer"))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+SKIP = 77
+COLUMNS, ROWS = 128, 90
+TILE_FILES = ["BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"]
+# A folder name a modder may well have: a space, Latin, Greek and Japanese letters.
+ODD_FOLDER = "my levels/Ébène λ 面"
+
+
+class Failure(Exception):
+    pass
+
+
+class Tiled:
+    """Debian's Tiled with the extension in a temporary HOME; fenxtool found through `find`."""
+
+    def __init__(self, work, extension, fenxtool, find="environment"):
+        self.work = work
+        self.home = os.path.join(work, "home")
+        self.fenxtool = fenxtool
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        shutil.copytree(extension, os.path.join(self.home, ".config", "tiled", "extensions", "fenx"),
+                        dirs_exist_ok=True)
+        self.env = {key: value for key, value in os.environ.items()
+                    if key not in ("FENXTOOL", "XDG_CACHE_HOME", "XDG_CONFIG_HOME")}
+        self.env.update(HOME=self.home, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime)
+        # Tiled and the programs it needs, but never the build's fenxtool unless the case wants it.
+        self.env["PATH"] = "/usr/bin:/bin"
+        if find == "environment":
+            self.env["FENXTOOL"] = fenxtool
+        elif find == "path":
+            self.env["PATH"] = os.path.dirname(fenxtool) + os.pathsep + self.env["PATH"]
+        elif find == "setting":
+            with open(os.path.join(self.home, ".config", "tiled", "fenx-level.txt"), "w") as setting:
+                setting.write(fenxtool + "\n")
+        elif find != "nowhere":
+            raise ValueError(find)
+
+    def export(self, source, target, format_name=None):
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        command = ["tiled", "--export-map"] + ([format_name] if format_name else []) + [source, target]
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=120)
+
+    def export_ok(self, source, target, format_name=None):
+        result = self.export(source, target, format_name)
+        if result.returncode != 0:
+            raise Failure("tiled --export-map %s -> %s exited with %d: %s"
+                          % (source, target, result.returncode, result.stderr.strip()))
+        return result
+
+    def cache(self):
+        return os.path.join(self.home, ".cache", "fenx", "tiled")
+
+
+def run(command):
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Failure("%s exited with %d: %s" % (" ".join(command), result.returncode, result.stderr.strip()))
+    return result
+
+
+def copy_level_set(demo, folder, name="DEMO.FT1"):
+    """The demo level under another name and folder, with its tile files."""
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.dirname(demo)
+    for tile in TILE_FILES:
+        shutil.copy(os.path.join(source, tile + ".FT1"), folder)
+    shutil.copy(demo, os.path.join(folder, name))
+    return os.path.join(folder, name)
+
+
+def map_of(tmx):
+    """Layers as lists of gids and the tilesets' names and image paths (absolute) of a TMX."""
+    root = ElementTree.parse(tmx).getroot()
+    folder = os.path.dirname(os.path.abspath(tmx))
+    tilesets = {}
+    for tileset in root.findall("tileset"):
+        image = tileset.find("image")
+        tilesets[tileset.get("name")] = (int(tileset.get("firstgid")),
+                                         os.path.normpath(os.path.join(folder, image.get("source"))))
+    layers = {}
+    for layer in root.findall("layer"):
+        data = layer.find("data")
+        if data.get("encoding") != "csv":
+            raise Failure("%s: layer %s is not CSV" % (tmx, layer.get("name")))
+        layers[layer.get("name")] = [int(v) for v in data.text.replace("\n", "").split(",")]
+    points = []
+    for group in root.findall("objectgroup"):
+        for item in group.findall("object"):
+            properties = {p.get("name"): p.get("value") for p in item.findall("properties/property")}
+            points.append((group.get("name"), item.get("x"), item.get("y"), tuple(sorted(properties.items()))))
+    return {"size": (root.get("width"), root.get("height")), "tilesets": tilesets, "layers": layers,
+            "points": sorted(points)}
+
+
+def same_map_as_export(tiled, level, opened_tmx, direct_dir):
+    """The map Tiled opened is fenxtool tmx's export of the level: the same layers, cells, tilesets
+    and object points; its images are the export's, in the scratch folder under the user's cache."""
+    run([tiled.fenxtool, "tmx", level, "-o", direct_dir])
+    direct_tmx = [f for f in os.listdir(direct_dir) if f.endswith(".tmx")]
+    direct = map_of(os.path.join(direct_dir, direct_tmx[0]))
+    opened = map_of(opened_tmx)
+    for key in ("size", "layers", "points"):
+        if opened[key] != direct[key]:
+            raise Failure("%s: the %s differ from fenxtool tmx's export" % (level, key))
+    if {n: g for n, (g, _) in opened["tilesets"].items()} != {n: g for n, (g, _) in direct["tilesets"].items()}:
+        raise Failure("%s: tilesets %s, the export has %s" % (level, opened["tilesets"], direct["tilesets"]))
+    folders = set()
+    for name, (_, image) in opened["tilesets"].items():
+        if not image.startswith(tiled.cache() + os.sep):
+            raise Failure("%s: tileset %s's image %s is not in the cache %s" % (level, name, image, tiled.cache()))
+        direct_image = direct["tilesets"][name][1]
+        if not filecmp.cmp(image, direct_image, shallow=False):
+            raise Failure("%s: tileset %s's image differs from the export's" % (level, name))
+        folders.add(os.path.dirname(image))
+    if len(folders) != 1:
+        raise Failure("%s: the images are in several folders: %s" % (level, sorted(folders)))
+    return folders.pop()
+
+
+def expect_failure(result, what, *texts):
+    if result.returncode == 0:
+        raise Failure("%s: Tiled succeeded" % what)
+    for text in texts:
+        if text not in result.stderr:
+            raise Failure("%s: %r is not in Tiled's message: %s" % (what, text, result.stderr.strip()))
+
+
+def has_import(fenxtool):
+    listing = subprocess.run([fenxtool, "--help"], capture_output=True, text=True).stdout
+    return any(line.split()[:1] == ["import"] for line in listing.splitlines())
+
+
+# --- the cases --------------------------------------------------------------------------------------
+
+def case_reads(args, work):
+    fenxtool = os.path.join(args.bin, "fenxtool")
+    tiled = Tiled(os.path.join(work, "env"), args.extension, fenxtool)
+
+    # The demo in a folder with spaces and letters beyond ASCII, opened as Tiled opens a file.
+    level = copy_level_set(args.demo, os.path.join(work, ODD_FOLDER))
+    out = os.path.join(work, "out", "demo.tmx")
+    tiled.export_ok(level, out)
+    scratch = same_map_as_export(tiled, level, out, os.path.join(work, "direct-demo"))
+
+    # Another level of the same name in another folder, with other tiles: its own scratch folder,
+    # and the first map's images are left as they were.
+    other = copy_level_set(args.demo, os.path.join(work, "other"))
+    shutil.copy(os.path.join(os.path.dirname(args.demo), "SOLID0.FT1"), os.path.join(work, "other", "BACK0.FT1"))
+    other_out = os.path.join(work, "out", "other.tmx")
+    tiled.export_ok(other, other_out)
+    other_scratch = same_map_as_export(tiled, other, other_out, os.path.join(work, "direct-other"))
+    if other_scratch == scratch:
+        raise Failure("two levels named DEMO.FT1 share the scratch folder %s" % scratch)
+    same_map_as_export(tiled, level, out, os.path.join(work, "direct-demo-again"))
+
+    # fenxtool found on PATH and through the setting file, as well as through FENXTOOL above.
+    for find in ("path", "setting"):
+        found = Tiled(os.path.join(work, "env-" + find), args.extension, fenxtool, find)
+        found.export_ok(level, os.path.join(work, "out-" + find, "demo.tmx"))
+
+    # fenxtool nowhere: the message says what was tried and how to tell the extension.
+    lost = Tiled(os.path.join(work, "env-nowhere"), args.extension, fenxtool, "nowhere")
+    expect_failure(lost.export(level, os.path.join(work, "out-nowhere", "demo.tmx")), "no fenxtool",
+                   '"fenxtool", from PATH', "FENXTOOL", "Set fenxtool Location")
+    wrong = Tiled(os.path.join(work, "env-wrong"), args.extension, os.path.join(work, "no", "fenxtool"))
+    expect_failure(wrong.export(level, os.path.join(work, "out-wrong", "demo.tmx")), "FENXTOOL naming no program",
+                   os.path.join(work, "no", "fenxtool"), "the FENXTOOL environment variable")
+
+    # A file that is no level, and a level without its tile files: fenxtool's own messages.
+    bad = os.path.join(work, ODD_FOLDER, "SHORT.FT1")
+    with open(bad, "wb") as f:
+        f.write(b"\0" * 100)
+    expect_failure(tiled.export(bad, os.path.join(work, "out", "short.tmx")), "a short level", bad, "23040 bytes")
+    alone = os.path.join(work, "alone", "DEMO.FT2")
+    os.makedirs(os.path.dirname(alone))
+    shutil.copy(args.demo, alone)
+    expect_failure(tiled.export(alone, os.path.join(work, "out", "alone.tmx")), "no tile files", "BACK0.FT2")
+    for path in (os.path.join(work, "out", "short.tmx"), os.path.join(work, "out", "alone.tmx")):
+        if os.path.exists(path):
+            raise Failure("%s was written for a level that cannot be read" % path)
+
+
+def random_level_sets(args, work):
+    """The demo and random-word levels of the three extensions, with tile files of several shapes."""
+    import peer_render_test as peer
+    fenxtool = os.path.join(args.bin, "fenxtool")
+    levels = [copy_level_set(args.demo, os.path.join(work, ODD_FOLDER))]
+    for seed, name, shapes in ((11, "R11.FT1", peer.game_shapes(11)), (12, "R12.FT2", peer.game_shapes(12)),
+                               (13, "ODD.FT3", peer.ODD_SHAPES)):
+        levels.append(peer.write_level_set(fenxtool, os.path.join(work, "sets", name), name, seed, shapes))
+    return levels
+
+
+def case_round_trip(args, work):
+    fenxtool = os.path.join(args.bin, "fenxtool")
+    if not has_import(fenxtool):
+        print("skipped: this fenxtool has no import command")
+        return SKIP
+    tiled = Tiled(os.path.join(work, "env"), args.extension, fenxtool)
+    for level in random_level_sets(args, work):
+        name = os.path.basename(level)
+        extension = name.rsplit(".", 1)[1]
+        # Opened and saved as TMX by Tiled, then that TMX saved as a level.
+        tmx = os.path.join(work, "maps", name.replace(".", "_") + ".tmx")
+        tiled.export_ok(level, tmx)
+        back = os.path.join(work, ODD_FOLDER, "back", name)
+        tiled.export_ok(tmx, back, "fenx-" + extension.lower())
+        # Opened and saved as a level at once (Tiled's Save As).
+        again = os.path.join(work, "again", "COPY." + extension)
+        tiled.export_ok(level, again)
+        for saved in (back, again):
+            if not filecmp.cmp(level, saved, shallow=False):
+                raise Failure("%s: saved through Tiled as %s, the bytes differ" % (level, saved))
+
+    # A map that is no level (Tiled's own example: other size, tilesets, layers) is refused; the
+    # level it was to replace keeps its bytes.
+    foreign = os.path.join(work, "foreign")
+    shutil.copytree("/usr/share/doc/tiled/examples", foreign)
+    target = os.path.join(work, "again", "COPY.FT1")
+    before = open(target, "rb").read()
+    expect_failure(tiled.export(os.path.join(foreign, "desert.tmx"), target, "fenx-ft1"), "a map that is no level")
+    if open(target, "rb").read() != before:
+        raise Failure("a refused save changed %s" % target)
+
+
+# Cells changed in the map, all in the viewer's first frame (40 by 30 cells at zoom 1), its corners
+# among them.
+EDITS = [(0, 0), (3, 2), (4, 2), (5, 2), (20, 10), (39, 29), (0, 29)]
+
+
+def edit_layer(tmx_in, tmx_out, layer_name, cells, gid):
+    """The TMX with the given cells of one CSV layer set to gid, the rest of the text untouched."""
+    text = open(tmx_in, encoding="utf-8").read()
+    start = text.index('name="%s"' % layer_name)
+    data_start = text.index(">", text.index("<data", start)) + 1
+    data_end = text.index("</data>", data_start)
+    values = [int(v) for v in text[data_start:data_end].replace("\n", "").split(",")]
+    for column, row in cells:
+        values[row * COLUMNS + column] = gid
+    rows = [",".join(str(v) for v in values[r * COLUMNS:(r + 1) * COLUMNS]) for r in range(ROWS)]
+    with open(tmx_out, "w", encoding="utf-8") as out:
+        out.write(text[:data_start] + "\n" + ",\n".join(rows) + "\n" + text[data_end:])
+
+
+def words_of(level):
+    with open(level, "rb") as f:
+        return list(struct.unpack("<%dH" % (COLUMNS * ROWS), f.read()))
+
+
+def case_edited(args, work):
+    fenxtool = os.path.join(args.bin, "fenxtool")
+    if not has_import(fenxtool):
+        print("skipped: this fenxtool has no import command")
+        return SKIP
+    from x11_session import VIEWER_TITLE, Session
+    from x11_session import Failure as SessionFailure
+    tiled = Tiled(os.path.join(work, "env"), args.extension, fenxtool)
+    folder = os.path.join(work, ODD_FOLDER)
+    level = copy_level_set(args.demo, folder)
+    tmx = os.path.join(work, "maps", "demo.tmx")
+    tiled.export_ok(level, tmx)
+
+    # Frame 5 of BACK2 in the background layer, as a modder picks it from that tileset in Tiled.
+    tileset_gid = map_of(tmx)["tilesets"]["BACK2.FT1"][0]
+    original = words_of(level)
+    edited_tmx = os.path.join(work, "maps", "edited.tmx")
+    cells = [(c, r) for c, r in EDITS if original[r * COLUMNS + c] < 0x3000]
+    edit_layer(tmx, edited_tmx, "background", cells, tileset_gid + 5)
+    edited = os.path.join(folder, "EDITED.FT1")
+    tiled.export_ok(edited_tmx, edited, "fenx-ft1")
+
+    words = words_of(edited)
+    expected_word = 2 * 1536 + 5 * 32
+    changed = {i for i in range(COLUMNS * ROWS) if words[i] != original[i]}
+    wanted = {r * COLUMNS + c for c, r in cells}
+    if changed != wanted or any(words[i] != expected_word for i in wanted):
+        raise Failure("the saved level changed cells %s to %s; wanted cells %s made 0x%04X"
+                      % (sorted(changed), [hex(words[i]) for i in sorted(changed)], sorted(wanted), expected_word))
+
+    session = Session(args.bin, args.send_close or "", os.path.join(work, "failures"), "edited")
+    try:
+        viewer = session.start_viewer(edited)
+        window = session.wait_windows(VIEWER_TITLE + " - EDITED.FT1", proc=viewer)[0]
+        frame = session.render(edited, 1, 0, 0)
+        session.wait_frame(window, frame, "first frame of the edited level")
+        # The frame changes where the viewer's background layer changed: the edited cells, and any
+        # object whose background is filled from one of them.
+        background_before = json.loads(run([fenxtool, "layers", level]).stdout)["background"]
+        background_after = json.loads(run([fenxtool, "layers", edited]).stdout)["background"]
+        layer_cells = {(i % COLUMNS, i // COLUMNS) for i in range(COLUMNS * ROWS)
+                       if background_before[i] != background_after[i] and i % COLUMNS < 40 and i // COLUMNS < 30}
+        before = session.render(level, 1, 0, 0)
+        frame_cells = set()
+        a, b = frame.load(), before.load()
+        for y in range(frame.height):
+            for x in range(frame.width):
+                if a[x, y] != b[x, y]:
+                    frame_cells.add((x // 16, y // 16))
+        if not set(cells) <= layer_cells or frame_cells != layer_cells:
+            raise Failure("the viewer's frame changed in cells %s, its background layer in %s, the map in %s"
+                          % (sorted(frame_cells), sorted(layer_cells), cells))
+        session.key(window, "Escape")
+        if session.wait_exit(viewer) != 0:
+            raise Failure("fenxview did not end with status 0")
+    except SessionFailure as failure:
+        raise Failure(str(failure))
+    finally:
+        session.close()
+
+
+CASES = {"reads": case_reads, "round_trip": case_round_trip, "edited": case_edited}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--bin", required=True, help="the folder of fenxtool and fenxview")
+    parser.add_argument("--extension", required=True, help="the extension's folder (tiled/)")
+    parser.add_argument("--demo", required=True, help="the demo level, DEMO.FT1 with its tile files")
+    parser.add_argument("--send-close", help="the e2e tests' send_close program")
+    parser.add_argument("--keep", help="make the files in this folder and keep them")
+    args = parser.parse_args()
+    args.demo = os.path.abspath(args.demo)
+    args.bin = os.path.abspath(args.bin)
+    args.extension = os.path.abspath(args.extension)
+    if not shutil.which("tiled", path="/usr/bin:/bin"):
+        print("skipped: Tiled is not installed (Debian package tiled)")
+        return SKIP
+    work = args.keep or tempfile.mkdtemp(prefix="fenx-tiled-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        status = CASES[args.case](args, work)
+    except Failure as failure:
+        print("FAILED %s: %s" % (args.case, failure))
+        return 1
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    if status == SKIP:
+        return SKIP
+    print("passed %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
