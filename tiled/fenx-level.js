@@ -154,7 +154,16 @@ function fenxRead(fileName) {
   return map;
 }
 
-// Tiled shows the returned text when saving fails; "" is success.
+// fenxtool's messages on the scratch map ("fenxtool: MAP: ...") said of the level being saved.
+function fenxAboutLevel(stderr, tmx, fileName) {
+  const prefix = "fenxtool: " + FileInfo.toNativeSeparators(tmx) + ": ";
+  const level = FileInfo.fileName(fileName);
+  return stderr.split("\n").map(line => line.startsWith(prefix) ? level + ": " + line.slice(prefix.length) : line)
+      .join("\n");
+}
+
+// Tiled shows the returned text when saving fails; "" is success. A refused map stays in the
+// scratch folder, where the message's line numbers point.
 function fenxWrite(map, fileName) {
   let folder;
   try {
@@ -171,8 +180,12 @@ function fenxWrite(map, fileName) {
   } catch (e) {
     return e.message;
   }
-  if (run.code !== 0) return run.stderr || "fenxtool import failed with exit status " + run.code;
-  fenxWarnings(run.stderr);
+  const messages = fenxAboutLevel(run.stderr, tmx, fileName);
+  if (run.code !== 0) {
+    return (messages || "fenxtool import failed with exit status " + run.code) + "\n\nThe level was not saved. " +
+           "The map given to fenxtool import: " + FileInfo.toNativeSeparators(tmx);
+  }
+  fenxWarnings(messages);
   File.remove(tmx);
   return "";
 }
