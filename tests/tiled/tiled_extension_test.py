@@ -21,6 +21,7 @@ import argparse
 import filecmp
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -257,23 +258,25 @@ def case_round_trip(args, work):
         raise Failure("a refused save changed %s" % target)
 
 
-# Cells changed in the map, all in the viewer's first frame (40 by 30 cells at zoom 1), its corners
-# among them.
-EDITS = [(0, 0), (3, 2), (4, 2), (5, 2), (20, 10), (39, 29), (0, 29)]
+VIEW_COLUMNS, VIEW_ROWS, CELL = 40, 30, 16  # the viewer's first frame at zoom 1
+CLEAR = (128, 0, 128)
+LETTER_X = 58
 
 
-def edit_layer(tmx_in, tmx_out, layer_name, cells, gid):
-    """The TMX with the given cells of one CSV layer set to gid, the rest of the text untouched."""
+def edit_layers(tmx_in, tmx_out, edits):
+    """The TMX with cells of its CSV layers set: edits[layer] = {cell: gid}; the rest of the text kept."""
     text = open(tmx_in, encoding="utf-8").read()
-    start = text.index('name="%s"' % layer_name)
-    data_start = text.index(">", text.index("<data", start)) + 1
-    data_end = text.index("</data>", data_start)
-    values = [int(v) for v in text[data_start:data_end].replace("\n", "").split(",")]
-    for column, row in cells:
-        values[row * COLUMNS + column] = gid
-    rows = [",".join(str(v) for v in values[r * COLUMNS:(r + 1) * COLUMNS]) for r in range(ROWS)]
+    for layer_name, cells in edits.items():
+        start = re.search(r'<layer [^>]*name="%s"' % re.escape(layer_name), text).start()
+        data_start = text.index(">", text.index("<data", start)) + 1
+        data_end = text.index("</data>", data_start)
+        values = [int(v) for v in text[data_start:data_end].replace("\n", "").split(",")]
+        for cell, gid in cells.items():
+            values[cell] = gid
+        rows = [",".join(str(v) for v in values[r * COLUMNS:(r + 1) * COLUMNS]) for r in range(ROWS)]
+        text = text[:data_start] + "\n" + ",\n".join(rows) + "\n" + text[data_end:]
     with open(tmx_out, "w", encoding="utf-8") as out:
-        out.write(text[:data_start] + "\n" + ",\n".join(rows) + "\n" + text[data_end:])
+        out.write(text)
 
 
 def words_of(level):
@@ -281,11 +284,31 @@ def words_of(level):
         return list(struct.unpack("<%dH" % (COLUMNS * ROWS), f.read()))
 
 
+def quiet_cells(words):
+    """Cells of the first frame whose four neighbours hold no object: an edit there changes no
+    object's fill, so the map in Tiled shows exactly what the viewer will. Objects and tiles apart."""
+    def is_object(i):
+        return 0 <= i < len(words) and words[i] >= 0x3000
+    objects, tiles = [], []
+    for row in range(1, VIEW_ROWS - 1):
+        for column in range(1, VIEW_COLUMNS - 1):
+            i = row * COLUMNS + column
+            if any(is_object(n) for n in (i - 1, i + 1, i - COLUMNS, i + COLUMNS)):
+                continue
+            if 0x3000 <= words[i] < 0x3100 and (words[i] & 0xFF) not in (7, 9, 22, 25, 26, 27, 28, 36, 37, 39, 40,
+                                                                        44, 61, 62, 63, 88, 89):
+                objects.append(i)  # filled from the left, like most objects
+            elif 0 < words[i] < 0x3000:
+                tiles.append(i)
+    return objects, tiles
+
+
 def case_edited(args, work):
     fenxtool = os.path.join(args.bin, "fenxtool")
     if not has_import(fenxtool):
         print("skipped: this fenxtool has no import command")
         return SKIP
+    from PIL import Image
     from x11_session import VIEWER_TITLE, Session
     from x11_session import Failure as SessionFailure
     tiled = Tiled(os.path.join(work, "env"), args.extension, fenxtool)
@@ -293,46 +316,56 @@ def case_edited(args, work):
     level = copy_level_set(args.demo, folder)
     tmx = os.path.join(work, "maps", "demo.tmx")
     tiled.export_ok(level, tmx)
-
-    # Frame 5 of BACK2 in the background layer, as a modder picks it from that tileset in Tiled.
-    tileset_gid = map_of(tmx)["tilesets"]["BACK2.FT1"][0]
+    opened = map_of(tmx)
     original = words_of(level)
+
+    # What a modder does: tiles of another tile file painted, an object erased, a letter placed.
+    # Under the new letter the background layer is given what the viewer fills there (the cell to
+    # its left), as a level cannot store anything else under an object.
+    objects, tiles = quiet_cells(original)
+    if not objects or len(tiles) < 6:
+        raise Failure("the demo's first frame has no cells for the edits")
+    painted, placed, erased = tiles[:4], tiles[-1], objects[0]
+    back2_frame5 = opened["tilesets"]["BACK2.FT1"][0] + 5
+    letter = opened["tilesets"]["objects"][0] + LETTER_X
+    background = {cell: back2_frame5 for cell in painted}
+    background[placed] = opened["layers"]["background"][placed - 1]
     edited_tmx = os.path.join(work, "maps", "edited.tmx")
-    cells = [(c, r) for c, r in EDITS if original[r * COLUMNS + c] < 0x3000]
-    edit_layer(tmx, edited_tmx, "background", cells, tileset_gid + 5)
+    edit_layers(tmx, edited_tmx, {"background": background, "objects": {erased: 0, placed: letter}})
     edited = os.path.join(folder, "EDITED.FT1")
     tiled.export_ok(edited_tmx, edited, "fenx-ft1")
 
     words = words_of(edited)
-    expected_word = 2 * 1536 + 5 * 32
-    changed = {i for i in range(COLUMNS * ROWS) if words[i] != original[i]}
-    wanted = {r * COLUMNS + c for c, r in cells}
-    if changed != wanted or any(words[i] != expected_word for i in wanted):
-        raise Failure("the saved level changed cells %s to %s; wanted cells %s made 0x%04X"
-                      % (sorted(changed), [hex(words[i]) for i in sorted(changed)], sorted(wanted), expected_word))
+    changed = sorted(i for i in range(COLUMNS * ROWS) if words[i] != original[i])
+    wrong = [i for i in painted if words[i] & ~31 != 2 * 1536 + 5 * 32]
+    if wrong or words[placed] != 0x3000 + LETTER_X or words[erased] >= 0x3000 or \
+            changed != sorted(painted + [placed, erased]):
+        raise Failure("the saved level: cells %s changed to %s; painted %s (BACK2 frame 5), placed X at %d, "
+                      "erased the object at %d" % (changed, [hex(words[i]) for i in changed], painted, placed, erased))
+
+    # The map as Tiled shows it, cut to the first frame: what the viewer must show.
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    raster = os.path.join(work, "edited-map.png")
+    subprocess.run(["tmxrasterizer", "--no-smoothing", "--show-layer", "background", "--show-layer", "objects",
+                    edited_tmx, raster], env=dict(tiled.env, XDG_RUNTIME_DIR=runtime), check=True,
+                   capture_output=True)
+    shown = Image.new("RGBA", (VIEW_COLUMNS * CELL, VIEW_ROWS * CELL), CLEAR + (255,))
+    shown.alpha_composite(Image.open(raster).convert("RGBA").crop((0, 0, VIEW_COLUMNS * CELL, VIEW_ROWS * CELL)))
+    shown = shown.convert("RGB")
 
     session = Session(args.bin, args.send_close or "", os.path.join(work, "failures"), "edited")
     try:
         viewer = session.start_viewer(edited)
         window = session.wait_windows(VIEWER_TITLE + " - EDITED.FT1", proc=viewer)[0]
-        frame = session.render(edited, 1, 0, 0)
-        session.wait_frame(window, frame, "first frame of the edited level")
-        # The frame changes where the viewer's background layer changed: the edited cells, and any
-        # object whose background is filled from one of them.
-        background_before = json.loads(run([fenxtool, "layers", level]).stdout)["background"]
-        background_after = json.loads(run([fenxtool, "layers", edited]).stdout)["background"]
-        layer_cells = {(i % COLUMNS, i // COLUMNS) for i in range(COLUMNS * ROWS)
-                       if background_before[i] != background_after[i] and i % COLUMNS < 40 and i // COLUMNS < 30}
-        before = session.render(level, 1, 0, 0)
-        frame_cells = set()
-        a, b = frame.load(), before.load()
-        for y in range(frame.height):
-            for x in range(frame.width):
-                if a[x, y] != b[x, y]:
-                    frame_cells.add((x // 16, y // 16))
-        if not set(cells) <= layer_cells or frame_cells != layer_cells:
-            raise Failure("the viewer's frame changed in cells %s, its background layer in %s, the map in %s"
-                          % (sorted(frame_cells), sorted(layer_cells), cells))
+        session.wait_frame(window, session.render(edited, 1, 0, 0), "first frame of the edited level")
+        session.wait_frame(window, shown, "first frame against the edited map in Tiled")
+        before = session.render(level, 1, 0, 0).load()
+        frame = shown.load()
+        for cell in painted + [placed, erased]:
+            x0, y0 = cell % COLUMNS * CELL, cell // COLUMNS * CELL
+            if all(frame[x, y] == before[x, y] for x in range(x0, x0 + CELL) for y in range(y0, y0 + CELL)):
+                raise Failure("cell %d looks as before the edit" % cell)
         session.key(window, "Escape")
         if session.wait_exit(viewer) != 0:
             raise Failure("fenxview did not end with status 0")
