@@ -47,9 +47,10 @@ class Failure(Exception):
 class Tiled:
     """Debian's Tiled with the extension in a temporary HOME; fenxtool found through `find`."""
 
-    def __init__(self, work, extension, fenxtool, find="environment"):
+    def __init__(self, work, extension, fenxtool, find="environment", cache_home=None):
         self.work = work
         self.home = os.path.join(work, "home")
+        self.cache_home = cache_home or os.path.join(self.home, ".cache")
         self.fenxtool = fenxtool
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -58,6 +59,8 @@ class Tiled:
         self.env = {key: value for key, value in os.environ.items()
                     if key not in ("FENXTOOL", "XDG_CACHE_HOME", "XDG_CONFIG_HOME")}
         self.env.update(HOME=self.home, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime)
+        if cache_home:
+            self.env["XDG_CACHE_HOME"] = cache_home
         # Tiled and the programs it needs, but never the build's fenxtool unless the case wants it.
         self.env["PATH"] = "/usr/bin:/bin"
         if find == "environment":
@@ -83,7 +86,7 @@ class Tiled:
         return result
 
     def cache(self):
-        return os.path.join(self.home, ".cache", "fenx", "tiled")
+        return os.path.join(self.cache_home, "fenx", "tiled")
 
 
 def run(command):
@@ -188,10 +191,14 @@ def case_reads(args, work):
         raise Failure("two levels named DEMO.FT1 share the scratch folder %s" % scratch)
     same_map_as_export(tiled, level, out, os.path.join(work, "direct-demo-again"))
 
-    # fenxtool found on PATH and through the setting file, as well as through FENXTOOL above.
+    # fenxtool found on PATH and through the setting file, as well as through FENXTOOL above; the
+    # scratch folders under XDG_CACHE_HOME when it is set.
     for find in ("path", "setting"):
-        found = Tiled(os.path.join(work, "env-" + find), args.extension, fenxtool, find)
-        found.export_ok(level, os.path.join(work, "out-" + find, "demo.tmx"))
+        cache_home = os.path.join(work, "xdg-cache") if find == "path" else None
+        found = Tiled(os.path.join(work, "env-" + find), args.extension, fenxtool, find, cache_home)
+        found_out = os.path.join(work, "out-" + find, "demo.tmx")
+        found.export_ok(level, found_out)
+        same_map_as_export(found, level, found_out, os.path.join(work, "direct-" + find))
 
     # fenxtool nowhere: the message says what was tried and how to tell the extension.
     lost = Tiled(os.path.join(work, "env-nowhere"), args.extension, fenxtool, "nowhere")
