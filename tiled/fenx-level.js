@@ -1,0 +1,218 @@
+// Tiled map formats for FENX TOLMAR levels (*.FT1, *.FT2, *.FT3), read and written by fenxtool.
+// The extension holds no knowledge of the formats: opening runs `fenxtool tmx`, saving `fenxtool import`.
+//
+// Where fenxtool is found, first match wins:
+//   1. the FENXTOOL environment variable (the program's full path);
+//   2. the location chosen with Edit > "Set fenxtool Location...", kept per user in the text file
+//      "fenx-level.txt" beside Tiled's extensions folder (not inside it: Tiled reloads its extensions
+//      whenever that folder changes);
+//   3. "fenxtool" on PATH ("fenxtool.exe" on Windows).
+//
+// Scratch folders. Opening LEVEL.FT1 exports it into a folder of its own under the user's cache
+// (~/.cache/fenx/tiled/ or $XDG_CACHE_HOME/fenx/tiled/; %LOCALAPPDATA%\fenx\tiled\ on Windows), named
+// after the level and a hash of its full path. The map in Tiled refers to the tileset images there,
+// so the folder is kept after Tiled closes; opening the level again overwrites it, and deleting it is
+// always safe while Tiled is closed. Nothing is ever written beside the level but the level itself.
+// Saving writes the map as TMX into the scratch folder of the level saved to, then imports that.
+//
+// Programs are run with an array of arguments, never through a shell, so paths with spaces or any
+// letters reach fenxtool as they are.
+
+const FENX_EXTENSIONS = ["FT1", "FT2", "FT3"];
+const FENX_SETTING_FILE = "fenx-level.txt";
+const FENX_ACTION = "FenxToolLocation";
+
+function fenxEnvironment(name) {
+  return new Process().getEnv(name) || "";
+}
+
+function fenxWindows() {
+  return tiled.platform === "windows";
+}
+
+// The per-user setting file: beside Tiled's extensions folder, in Tiled's own configuration folder.
+function fenxSettingPath() {
+  return FileInfo.joinPaths(FileInfo.path(tiled.extensionsPath), FENX_SETTING_FILE);
+}
+
+function fenxSavedLocation() {
+  const path = fenxSettingPath();
+  if (!File.exists(path)) return "";
+  try {
+    const file = new TextFile(path, TextFile.ReadOnly);
+    const text = file.readAll();
+    file.close();
+    return text.trim();
+  } catch (e) {
+    return "";
+  }
+}
+
+function fenxSaveLocation(location) {
+  const path = fenxSettingPath();
+  if (location === "") {
+    if (File.exists(path)) File.remove(path);
+    return;
+  }
+  File.makePath(FileInfo.path(path));
+  const file = new TextFile(path, TextFile.WriteOnly);
+  file.writeLine(location);
+  file.commit();
+}
+
+// The program to run and where it came from, for messages.
+function fenxToolProgram() {
+  const fromEnvironment = fenxEnvironment("FENXTOOL");
+  if (fromEnvironment !== "") return { program: fromEnvironment, origin: "the FENXTOOL environment variable" };
+  const saved = fenxSavedLocation();
+  if (saved !== "") return { program: saved, origin: "the location set in " + fenxSettingPath() };
+  return { program: "fenxtool", origin: "PATH" };
+}
+
+// Runs fenxtool with the arguments; returns its exit code and standard error. A program that cannot
+// be started at all becomes an Error that says how to tell the extension where fenxtool is.
+function fenxRun(args) {
+  const tool = fenxToolProgram();
+  const process = new Process();
+  process.codec = "UTF-8";
+  // exec's third argument: an exit status other than 0 is returned, not thrown.
+  let code;
+  try {
+    code = process.exec(tool.program, args, false);
+  } catch (e) {
+    code = -1;
+  }
+  // A negative code: the program could not be started, or it crashed.
+  if (code < 0) {
+    throw new Error("fenxtool (\"" + tool.program + "\", from " + tool.origin + ") could not be started, or it " +
+                    "crashed. Put fenxtool on PATH, set the FENXTOOL environment variable to its full path, or " +
+                    "choose it with Edit > Set fenxtool Location.");
+  }
+  return { code: code, stderr: process.readStdErr().trim() };
+}
+
+function fenxWarnings(stderr) {
+  if (stderr === "") return;
+  for (const line of stderr.split("\n")) {
+    if (line.trim() !== "") tiled.warn(line.trim());
+  }
+}
+
+// 32-bit FNV-1a of the text's UTF-16 units, as 8 hex digits: a scratch folder per level path.
+function fenxHash(text) {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; ++i) {
+    hash ^= text.charCodeAt(i);
+    hash = Math.imul(hash, 0x01000193) >>> 0;
+  }
+  return ("0000000" + hash.toString(16)).slice(-8);
+}
+
+function fenxCacheRoot() {
+  let base = "";
+  if (fenxWindows()) {
+    base = fenxEnvironment("LOCALAPPDATA");
+  } else {
+    base = fenxEnvironment("XDG_CACHE_HOME");
+    if (base === "" && fenxEnvironment("HOME") !== "") base = FileInfo.joinPaths(fenxEnvironment("HOME"), ".cache");
+  }
+  // Without either, Tiled's own configuration folder is still the user's.
+  if (base === "") base = FileInfo.path(tiled.extensionsPath);
+  return FileInfo.joinPaths(FileInfo.fromNativeSeparators(base), "fenx", "tiled");
+}
+
+// The scratch folder of a level: its file name (letters and digits only, for a readable cache) and
+// the hash of its full path, so that levels of the same name in different folders never share one.
+// Windows paths differ only in letter case when they name the same file.
+function fenxScratchFolder(levelPath) {
+  let key = FileInfo.cleanPath(FileInfo.fromNativeSeparators(levelPath));
+  if (fenxWindows()) key = key.toLowerCase();
+  const name = FileInfo.fileName(levelPath).replace(/[^A-Za-z0-9]/g, "_");
+  const folder = FileInfo.joinPaths(fenxCacheRoot(), name + "-" + fenxHash(key));
+  if (!File.makePath(folder)) throw new Error(FileInfo.toNativeSeparators(folder) + ": the scratch folder cannot be made");
+  return folder;
+}
+
+function fenxTmxFiles(folder) {
+  return File.directoryEntries(folder, File.Files, File.Name).filter(name => /\.tmx$/i.test(name));
+}
+
+function fenxRead(fileName) {
+  const folder = fenxScratchFolder(fileName);
+  // The export names its map after the level; the folder is the level's own, so after clearing its
+  // maps the one .tmx there is this export's.
+  for (const old of fenxTmxFiles(folder)) File.remove(FileInfo.joinPaths(folder, old));
+  const run = fenxRun(["tmx", FileInfo.toNativeSeparators(fileName), "-o", FileInfo.toNativeSeparators(folder)]);
+  if (run.code !== 0) throw new Error(run.stderr || "fenxtool tmx failed with exit status " + run.code);
+  const maps = fenxTmxFiles(folder);
+  if (maps.length !== 1) {
+    throw new Error(FileInfo.toNativeSeparators(folder) + ": fenxtool tmx left " + maps.length + " maps there, not one");
+  }
+  fenxWarnings(run.stderr);
+  const map = tiled.mapFormat("tmx").read(FileInfo.joinPaths(folder, maps[0]));
+  if (!map) throw new Error(FileInfo.toNativeSeparators(FileInfo.joinPaths(folder, maps[0])) + ": Tiled cannot read it");
+  return map;
+}
+
+// fenxtool's messages on the scratch map ("fenxtool: MAP: ...") said of the level being saved.
+function fenxAboutLevel(stderr, tmx, fileName) {
+  const prefix = "fenxtool: " + FileInfo.toNativeSeparators(tmx) + ": ";
+  const level = FileInfo.fileName(fileName);
+  return stderr.split("\n").map(line => line.startsWith(prefix) ? level + ": " + line.slice(prefix.length) : line)
+      .join("\n");
+}
+
+// Tiled shows the returned text when saving fails; "" is success. A refused map stays in the
+// scratch folder, where the message's line numbers point.
+function fenxWrite(map, fileName) {
+  let folder;
+  try {
+    folder = fenxScratchFolder(fileName);
+  } catch (e) {
+    return e.message;
+  }
+  const tmx = FileInfo.joinPaths(folder, "saved.tmx");
+  const error = tiled.mapFormat("tmx").write(map, tmx);
+  if (error) return FileInfo.toNativeSeparators(tmx) + ": " + error;
+  let run;
+  try {
+    run = fenxRun(["import", FileInfo.toNativeSeparators(tmx), "-o", FileInfo.toNativeSeparators(fileName)]);
+  } catch (e) {
+    return e.message;
+  }
+  const messages = fenxAboutLevel(run.stderr, tmx, fileName);
+  if (run.code !== 0) {
+    return (messages || "fenxtool import failed with exit status " + run.code) + "\n\nThe level was not saved. " +
+           "The map given to fenxtool import: " + FileInfo.toNativeSeparators(tmx);
+  }
+  fenxWarnings(messages);
+  File.remove(tmx);
+  return "";
+}
+
+for (const extension of FENX_EXTENSIONS) {
+  tiled.registerMapFormat("fenx-" + extension.toLowerCase(), {
+    name: "FENX TOLMAR level",
+    extension: extension,
+    read: fenxRead,
+    write: fenxWrite,
+  });
+}
+
+const fenxLocationAction = tiled.registerAction(FENX_ACTION, function () {
+  const current = fenxSavedLocation();
+  const hint = fenxWindows() ? "C:\\Games\\fenx\\fenxtool.exe" : "/usr/local/bin/fenxtool";
+  // A cancelled prompt answers "" too, so "" changes nothing and a word says "back to PATH".
+  const answer = tiled.prompt("Full path of fenxtool (for example " + hint + "), or PATH to look it up on PATH:",
+                              current || "PATH", "fenxtool Location");
+  let location = answer.trim().replace(/^"(.*)"$/, "$1");
+  if (location === "") return;
+  if (location === "PATH") location = "";
+  if (location !== "" && !File.exists(location)) {
+    tiled.alert(location + " does not exist; the location was not changed.", "fenxtool Location");
+    return;
+  }
+  fenxSaveLocation(location);
+});
+fenxLocationAction.text = "Set fenxtool Location...";
+tiled.extendMenu("Edit", [{ separator: true }, { action: FENX_ACTION }]);
