@@ -1,7 +1,7 @@
 // Bulk work over the kept threads: every task runs exactly once and the job is over when RunTasks
 // returns, for one caller, for several at once, for a job inside a task, after the threads were
-// stopped, and while PrepareWorkers is still starting them; a thread limited to itself runs its
-// jobs alone.
+// stopped, and while PrepareWorkers is still starting them; a process limited to one worker runs
+// its jobs on the calling thread.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -65,7 +65,8 @@ void FillRows(const RasterTarget& target, PixelSpan down, PixelSpan across, cons
 class TRasteriser {
  public:
   // Grows the buffers for shapes up to widest_span columns, frames up to widest_frame texels across
-  // and runs of up to rows rows, so that drawing such allocates nothing.
+  // and runs of up to rows rows. Drawing allocates only to keep texels for distances farther than
+  // any frame before reached.
   void Reserve(int32_t widest_span, int32_t widest_frame, int32_t rows);
   // Rows `down` (a part of the shape's own) of the shape drawn with the brush: a frame, or a
   // rectangle when the brush has no source.
