@@ -281,6 +281,14 @@ def main():
     statuses = {line.name: [0, 0, 0] for line in TABLE}  # how many ended 0, 1, 2
     findings = []
     prepare_folder(folder, demo, sheet)
+    # Each line on its first seed as it is: a usage error means the table no longer fits fenxtool.
+    for line in TABLE:
+        place = TILE_FILES[0] if line.place == "TILE" else line.place
+        open(os.path.join(folder, place), "wb").write(seeds[line.name][0])
+        status, err = run_command(fenxtool, folder, line.args.replace("IN", place))
+        restore_folder(folder, demo, place)
+        if status == 2:
+            sys.exit("fenxtool mutation: the line %r is a usage error: %s" % (line.name, err.decode(errors="replace")))
     start = time.monotonic()
     print("fenxtool mutation: %d command lines, seed %d, %g s" % (len(TABLE), seed, o.seconds), flush=True)
     i = 0
