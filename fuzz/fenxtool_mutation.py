@@ -162,11 +162,16 @@ def mend_png_checksums(data):
 
 
 def mutate(rng, data, others, keep_size):
+    # A PNG keeps its signature, or nearly every run would stop at it.
+    first = 8 if data[:8] == b"\x89PNG\r\n\x1a\n" else 0
     data = bytearray(data)
     for _ in range(rng.choice((1, 1, 2, 3, 5, 8))):
         n = len(data)
         # Half of the changes hit the first 64 bytes, where the headers are.
-        at = rng.randrange(min(n, 64)) if n and rng.random() < 0.5 else (rng.randrange(n) if n else 0)
+        if n > first:
+            at = rng.randrange(first, min(n, first + 64)) if rng.random() < 0.5 else rng.randrange(first, n)
+        else:
+            at = rng.randrange(n) if n else 0
         kind = rng.randrange(6 if keep_size else 11)
         if n == 0:
             kind = 9
