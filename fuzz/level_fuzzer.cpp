@@ -9,10 +9,12 @@
 // instead of the view, bit 5 the view on a canvas of the window's real size (640 by 480) instead of
 // a quarter of it across and down. The small canvases keep a run fast; the cells drawn and the
 // frames looked up are the same.
-// Tile headers whose strip passes kMaxTileStripBytes get their tile count lowered, and a sheet
-// header asking for more than the fuzz cap is not written; the limit tests check real ones.
+// Tile headers whose kept rows would pass kMaxTileStripBytes get their tile count lowered (none
+// does: the tile sets keep only the frames a tile word reaches), and a sheet header asking for more
+// than the fuzz cap is not written; the limit tests check real ones.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "platform/graphics.h"
 #include "platform/software_canvas.h"
 #include "viewer/level.h"
+#include "viewer/level_report.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
 #include "viewer/view_state.h"
@@ -58,10 +61,14 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The tile sets keep only the rows of the frames a tile word can address (at most about 200 KB),
+// so no header passes the cap today; the cap stays for the day they keep more.
 void CapTileFile(std::vector<uint8_t>& file) {
   if (file.size() < 3) return;
-  const int64_t stripBytes = int64_t{8} * file[1] * 4 * file[2];
-  while (file[0] > 0 && stripBytes * file[0] > kMaxTileStripBytes) file[0] /= 2;
+  auto keptBytes = [&] {
+    return fenx::RowsOfAddressableFrames(file[1], int32_t{file[2]} * file[0]) * 8 * file[1] * 4;
+  };
+  while (file[0] > 0 && keptBytes() > kMaxTileStripBytes) file[0] /= 2;
 }
 
 bool SheetWithinCap(const std::vector<uint8_t>& png) {
@@ -127,6 +134,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string error = fenx::StartViewer(start);
   if (error.empty() != (missing == 0)) fenx::fuzz::Fail("tile set message does not match the missing files");
   const fenx::ViewerState& view = fenx::Viewer();
+  for (int slot = 0; slot < fenx::TileSetCount && error.empty(); ++slot) {
+    // Which slots get an image follows the header's whole strip; an image keeps at most 48 frames.
+    const std::vector<uint8_t>& file = tiles[slot];
+    const uint8_t count = file.size() > 0 ? file[0] : 0;
+    const uint8_t width = file.size() > 1 ? file[1] : 0;
+    const uint8_t height = file.size() > 2 ? file[2] : 0;
+    const fenx::ImagePtr& image = view.TileSets[slot];
+    const bool holds = fenx::TileSetFramesOf(count, width, height) == count;
+    if ((image != nullptr) != holds) fenx::fuzz::Fail("a tile set's image does not follow its whole strip");
+    if (image && image->count != std::min<int32_t>(count, fenx::AddressableFrames))
+      fenx::fuzz::Fail("a tile set keeps other frames than those a word can address");
+  }
   if (view.ScrollColumn < 0 || view.ScrollColumn > view.MaxScrollColumn || view.ScrollRow < 0 ||
       view.ScrollRow > view.MaxScrollRow)
     fenx::fuzz::Fail("scroll outside its limits after the clamp");

@@ -3,23 +3,32 @@
 # most one per core, and prints per target the executions run and the crashes found. Exit status 1
 # when any target found something (or did not run), else 0.
 #
-#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     e.g. fuzz/run.sh build-fuzz 600 png level
+#   fuzz/run.sh BUILD_DIR SECONDS [--fenxtool] [TARGET...]    e.g. fuzz/run.sh build-fuzz 600 png level
 #
-# Each target starts from its seed corpus (fuzz/corpus/<target>) and its regression inputs
+# Without TARGETs it runs every fenx_fuzz_* program of BUILD_DIR/fuzz. --fenxtool also runs the
+# black-box mutation test of fenxtool (fuzz/fenxtool_mutation.py on BUILD_DIR/bin/fenxtool) beside
+# them, for as long, as the target "fenxtool". FUZZ_JOBS=N runs at most N at once (default: the
+# cores). Each target starts from its seed corpus (fuzz/corpus/<target>) and its regression inputs
 # (fuzz/regressions/<target>), and keeps what it learns in BUILD_DIR/fuzz-work/<target>/corpus, so
-# a later run goes on from there. A finding is written to BUILD_DIR/fuzz-work/<target>/artifacts/;
-# the full log is BUILD_DIR/fuzz-work/<target>/log. To keep it as a regression input, copy it into
-# fuzz/regressions/<target>/ under a name that says what it found.
+# a later run goes on from there; fuzz/merge.sh (./dev fuzz-merge) merges that into the seed
+# corpora. A finding is written to BUILD_DIR/fuzz-work/<target>/artifacts/ (the mutation test's to
+# fuzz-work/fenxtool/findings/); the full log is BUILD_DIR/fuzz-work/<target>/log. To keep it as a
+# regression input, copy it into fuzz/regressions/<target>/ under a name that says what it found.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 FUZZ_DIR=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "$1" && pwd) || exit 2
 SECONDS_EACH=$2
 shift 2
+WITH_FENXTOOL=0
+if [ "${1:-}" = --fenxtool ]; then
+  WITH_FENXTOOL=1
+  shift
+fi
 
 # Memory: no run may pass 2.5 GB of resident memory, and no single allocation 512 MB (the harnesses
 # cap what they let the library allocate far below that; the library must refuse the absurd sizes
@@ -28,11 +37,26 @@ FUZZ_OPTIONS=(-rss_limit_mb=2560 -malloc_limit_mb=512 -timeout=25 -print_final_s
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-ALL_TARGETS=(level planar_tiles planar_decoders archive pic_file png rle_read rleb_read rlew_read rlew_expand
-  rle_roundtrip tmx_import)
+# Every target the build made, so that a new one runs without being listed here.
+ALL_TARGETS=()
+for program in "$BUILD"/fuzz/fenx_fuzz_*; do
+  [ -x "$program" ] && ALL_TARGETS+=("${program##*/fenx_fuzz_}")
+done
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  echo "fuzz: $BUILD/fuzz holds no fenx_fuzz_* program (build with -DFENX_BUILD_FUZZ=ON and clang)" >&2
+  exit 2
+fi
+if [ "$WITH_FENXTOOL" = 1 ]; then
+  if [ ! -x "$BUILD/bin/fenxtool" ] || ! command -v python3 >/dev/null; then
+    echo "fuzz: the mutation test needs $BUILD/bin/fenxtool and python3" >&2
+    exit 2
+  fi
+  TARGETS+=(fenxtool)
+fi
 
 for target in "${TARGETS[@]}"; do
+  [ "$target" = fenxtool ] && continue
   if [ ! -x "$BUILD/fuzz/fenx_fuzz_$target" ]; then
     echo "fuzz: $BUILD/fuzz/fenx_fuzz_$target is missing (build with -DFENX_BUILD_FUZZ=ON and clang)" >&2
     exit 2
@@ -42,6 +66,12 @@ done
 run_target() {  # target
   local target=$1
   local work=$BUILD/fuzz-work/$target
+  if [ "$target" = fenxtool ]; then
+    # It prints its figures and findings as libFuzzer does, for the summary below.
+    "$FUZZ_DIR/fenxtool_mutation.py" "$BUILD/bin/fenxtool" "$SECONDS_EACH" "$work" >"$work/log" 2>&1
+    echo $? >"$work/status"
+    return
+  fi
   mkdir -p "$work/corpus" "$work/artifacts"
   local seeds=()
   for dir in "$FUZZ_DIR/corpus/$target" "$FUZZ_DIR/regressions/$target"; do
@@ -52,16 +82,18 @@ run_target() {  # target
   echo $? >"$work/status"
 }
 
-# At most one target per core; each waits for a free slot.
-CORES=$(nproc)
+# At most one target per core (or FUZZ_JOBS); each waits for a free slot.
+CORES=${FUZZ_JOBS:-$(nproc)}
 for target in "${TARGETS[@]}"; do
   rm -f "$BUILD/fuzz-work/$target/status" "$BUILD/fuzz-work/$target/log"
+  mkdir -p "$BUILD/fuzz-work/$target"
   while [ "$(jobs -rp | wc -l)" -ge "$CORES" ]; do wait -n; done
   run_target "$target" &
 done
 wait
 
 failed=0
+total=0
 printf '%-16s %14s %10s %8s  %s\n' target executions exec/s crashes finding
 for target in "${TARGETS[@]}"; do
   work=$BUILD/fuzz-work/$target
@@ -77,7 +109,9 @@ for target in "${TARGETS[@]}"; do
     findings="exit status $status, see $log"
   fi
   [ "$crashes" -gt 0 ] && failed=1
+  total=$((total + ${execs:-0}))
   printf '%-16s %14s %10s %8s  %s\n' "$target" "${execs:-?}" "${rate:-?}" "$crashes" \
     "$(printf '%s' "$findings" | head -n 1)"
 done
+printf '%-16s %14s  (%d targets, %s s each)\n' all "$total" "${#TARGETS[@]}" "$SECONDS_EACH"
 exit $failed

@@ -330,5 +330,35 @@ TEST_F(PlanarTilesTest, PositionThatTheStreamCannotSeekToGivesNull) {
   EXPECT_EQ(pixmap->ReadPixel(0, 0), 0xFF0000AAu);
 }
 
+TEST_F(PlanarTilesTest, RowsKeptDecodesOnlyTheTopOfTheStrip) {
+  // 6 tiles of 16 by 4: 24 rows of 2 groups. The callback sees the width and rows in use and says
+  // how many rows to keep; only their data is read, and they are the whole strip's first rows.
+  const std::vector<uint8_t> data = Pattern(24 * 2 * 5, 11);
+  struct Case {
+    int64_t asked;
+    int32_t rows;
+  };
+  for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{7, 7}, Case{24, 24}, Case{1000, 24}}) {
+    SCOPED_TRACE(c.asked);
+    const StreamPtr stream = MemoryStream(TileFile(6, 2, 4, data));
+    uint8_t count = 0, width = 0, height = 0;
+    int32_t seen_width = -1, seen_rows = -1;
+    const PixmapPtr pixmap = LoadPlanarTiles(stream, count, width, height, /*opaque=*/false,
+                                             [&](int32_t w, int32_t rows) -> int64_t {
+                                               seen_width = w;
+                                               seen_rows = rows;
+                                               return c.asked;
+                                             });
+    ASSERT_NE(pixmap, nullptr);
+    EXPECT_EQ(seen_width, 2);
+    EXPECT_EQ(seen_rows, 24);
+    EXPECT_EQ(count, 6);
+    EXPECT_EQ(pixmap->Width(), 16);
+    EXPECT_EQ(pixmap->Height(), c.rows);
+    EXPECT_EQ(stream->Pos(), 3 + c.rows * 2 * 5);
+    ExpectTilePixels(*pixmap, data, 2, /*opaque=*/false);
+  }
+}
+
 }  // namespace
 }  // namespace fenx
