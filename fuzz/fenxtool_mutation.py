@@ -58,6 +58,8 @@ TABLE = [
     Line("render tile file", "demo:TILES", "render LEVEL.FT1 -o OUT.png --zoom 2", "TILE"),
     Line("render object sheet", "made:sheet", "render LEVEL.FT1 -o OUT.png --view 3,4 --objects IN", "IN.png"),
     Line("tmx level", "demo:LEVEL.FT1", "tmx IN -o OUT", "LEVEL.FT1"),
+    Line("tmx level zstd", "demo:LEVEL.FT1", "tmx IN -o OUT --encoding base64-zstd", "LEVEL.FT1"),
+    Line("import map", "fuzz/corpus/tmx_import/*", "import IN -o OUT.FT1", "IN.tmx"),
     Line("tiles of given size", "demo:TILES", "tiles IN -o OUT.png --count 9 --width 3 --height 16 --masked"),
     Line("encode-tiles", "made:png", "encode-tiles IN OUT", "IN.png"),
     Line("encode-tiles tile height", "made:png", "encode-tiles IN OUT --tile-height 16", "IN.png"),
