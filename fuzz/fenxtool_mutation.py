@@ -59,7 +59,7 @@ TABLE = [
     Line("render object sheet", "made:sheet", "render LEVEL.FT1 -o OUT.png --view 3,4 --objects IN", "IN.png"),
     Line("tmx level", "demo:LEVEL.FT1", "tmx IN -o OUT", "LEVEL.FT1"),
     Line("tmx level zstd", "demo:LEVEL.FT1", "tmx IN -o OUT --encoding base64-zstd", "LEVEL.FT1"),
-    Line("import map", "fuzz/corpus/tmx_import/*", "import IN -o OUT.FT1", "IN.tmx"),
+    Line("import map", "made:tmx", "import IN -o OUT.FT1", "IN.tmx"),
     Line("tiles of given size", "demo:TILES", "tiles IN -o OUT.png --count 9 --width 3 --height 16 --masked"),
     Line("encode-tiles", "made:png", "encode-tiles IN OUT", "IN.png"),
     Line("encode-tiles tile height", "made:png", "encode-tiles IN OUT --tile-height 16", "IN.png"),
@@ -111,7 +111,7 @@ def make_seeds(fenxtool, demo, sheet, made):
     """The seeds that no corpus holds: PNGs fenxtool can encode, run-length streams of real data."""
     os.makedirs(made)
     level = open(os.path.join(demo, "LEVEL.FT1"), "rb").read()
-    seeds = {"png": [], "sheet": [sheet], "rle": [], "rleb": [], "rlew": [], "any": []}
+    seeds = {"png": [], "sheet": [sheet], "rle": [], "rleb": [], "rlew": [], "any": [], "tmx": []}
     for name in ("BACK0.FT1", "SOLID3.FT1"):
         png = os.path.join(made, name + ".png")
         subprocess.run([fenxtool, "tiles", os.path.join(demo, name), "-o", png], check=True)
@@ -130,6 +130,16 @@ def make_seeds(fenxtool, demo, sheet, made):
             path = os.path.join(made, name + "." + kind)
             open(path, "wb").write(flag_escaped(data, flag, word))
             seeds[kind].append(path)
+    # Tiled maps: the map documents of the map reader's fuzz corpus (each input there is the
+    # external tileset's document, behind its 4-byte length, then the map), those without one.
+    seeds["tmx"] = []
+    for corpus_file in sorted(glob.glob(os.path.join(ROOT, "fuzz/corpus/tmx_import/*"))):
+        data = open(corpus_file, "rb").read()
+        if len(data) < 4 or int.from_bytes(data[:4], "little") != 0:
+            continue
+        path = os.path.join(made, os.path.basename(corpus_file) + ".tmx")
+        open(path, "wb").write(data[4:])
+        seeds["tmx"].append(path)
     return seeds
 
 
