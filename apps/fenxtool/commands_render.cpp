@@ -218,7 +218,7 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   return png;
 }
 
-// --- batch work ----------------------------------------------------------------------------------
+// --- batch work: the levels and their pictures ---------------------------------------------------
 
 // Batch work writes NAME_EXT.png for each level into a folder. It is chosen by more than one LEVEL,
 // a LEVEL that is a folder, or an -o that names an existing folder or ends with a path separator;
@@ -303,6 +303,8 @@ std::vector<BatchLevel> CollectLevels(const RenderOptions& o, std::vector<std::s
   return levels;
 }
 
+// --- batch work: the progress bar ----------------------------------------------------------------
+
 bool StandardErrorIsTerminal() {
 #ifdef _WIN32
   return _isatty(_fileno(stderr)) != 0;
@@ -364,6 +366,8 @@ void Report(Progress& p, const BatchLevel* level, const std::string& failure) {
   std::fflush(stderr);
 }
 
+// --- batch work: the scheduling, here and on worker processes ------------------------------------
+
 // Renders and writes one level; its failure, or "". Every failure names the level.
 std::string RenderBatchLevel(const BatchLevel& level, const RenderSettings& settings,
                              const std::function<ImagePtr()>& sheet) {
@@ -403,52 +407,69 @@ std::vector<std::string> WorkerArguments(const RenderOptions& o, const ImagePtr&
   return args;
 }
 
+// A worker process and what it has written but not yet been read as an answer.
+struct Worker {
+  ProgramCopyPtr copy;
+  std::string pending;
+};
+
+// The worker's answer to one level: "" for success, else its failure; nothing when it ended
+// without answering (its end is waited for).
+std::optional<std::string> RenderOnWorker(Worker& worker, const BatchLevel& level) {
+  std::string answer;
+  if (WriteToProgramCopy(*worker.copy, level.level + '\0' + level.output + '\0')) {
+    for (size_t end; (end = worker.pending.find('\n')) == std::string::npos;) {
+      char buffer[512];
+      const int32_t got = ReadFromProgramCopy(*worker.copy, buffer, sizeof buffer);
+      if (got == 0) break;
+      worker.pending.append(buffer, got);
+    }
+    const size_t end = worker.pending.find('\n');
+    if (end != std::string::npos) {
+      answer = worker.pending.substr(0, end);
+      worker.pending.erase(0, end + 1);
+      if (answer == "ok") return "";
+      if (answer.rfind("failed ", 0) == 0) return answer.substr(7);
+    }
+  }
+  EndProgramCopy(std::move(worker.copy));
+  worker.pending.clear();
+  return std::nullopt;
+}
+
 // Hands the levels, one at a time, to worker processes, one thread of this process looking after
-// each; false when no worker could be started. A level whose worker ended without answering fails,
-// and the thread starts another worker; a thread that cannot start one stops, and the threads left
-// take the remaining levels. Levels left when every thread has stopped are rendered here.
+// each and starting it. A level whose worker ended without answering fails, and the thread starts
+// another worker for its next level; a thread that cannot start one renders that level here, one
+// level at a time, and stops, so that the threads left take the remaining levels.
 void RenderOnWorkers(const std::vector<BatchLevel>& levels, size_t workers, const std::vector<std::string>& args,
                      const std::function<void(size_t level, const std::string& failure)>& done,
                      const std::function<void(size_t level)>& render_here) {
   std::atomic<size_t> next{0};
-  auto look_after = [&](ProgramCopyPtr worker) {
+  auto look_after = [&] {
+    Worker worker;
     for (size_t i = next++; i < levels.size(); i = next++) {
       const BatchLevel& level = levels[i];
       if (!level.failure.empty()) {
         done(i, level.failure);
         continue;
       }
-      if (!worker) worker = StartProgramCopy(args);
-      if (!worker) {
+      if (!worker.copy) worker.copy = StartProgramCopy(args);
+      if (!worker.copy) {
         render_here(i);
         return;
       }
-      std::string answer;
-      const std::string task = level.level + '\0' + level.output + '\0';
-      if (WriteToProgramCopy(*worker, task) && ReadLineFromProgramCopy(*worker, answer) &&
-          (answer == "ok" || answer.rfind("failed ", 0) == 0)) {
-        done(i, answer == "ok" ? "" : answer.substr(7));
-        continue;
-      }
-      EndProgramCopy(std::move(worker));
-      done(i, InputName(level.level) + ": its worker process ended before it was rendered");
+      const std::optional<std::string> failure = RenderOnWorker(worker, level);
+      done(i, failure ? *failure : InputName(level.level) + ": its worker process ended before it was rendered");
     }
   };
-  std::vector<ProgramCopyPtr> started;
-  for (size_t w = 0; w < workers; ++w) {
-    ProgramCopyPtr worker = StartProgramCopy(args);
-    if (!worker) break;
-    started.push_back(std::move(worker));
-  }
   std::vector<std::thread> threads;
   try {
-    for (ProgramCopyPtr& worker : started) threads.emplace_back(look_after, std::move(worker));
+    for (size_t w = 0; w < workers; ++w) threads.emplace_back(look_after);
   } catch (const std::system_error&) {
-    // Fewer threads than workers: those that started share the work.
+    // Fewer threads than asked for: those that started share the work.
   }
   for (std::thread& thread : threads) thread.join();
-  // Workers that got no thread, and levels that no worker took, end here.
-  started.clear();
+  // Without any thread, or with threads that all stopped, the levels left are rendered here.
   for (size_t i = next++; i < levels.size(); i = next++) render_here(i);
 }
 
@@ -507,6 +528,8 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
     throw ToolError("", summary);
   }
 }
+
+// --- the commands --------------------------------------------------------------------------------
 
 // The settings of the options, which the command line has checked (zoom 1 to 4, the view a cell).
 RenderSettings SettingsOf(const RenderOptions& o) {

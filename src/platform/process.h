@@ -3,6 +3,7 @@
 // implementation per OS (posix/, win32/), chosen by CMake.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,9 @@ using ProgramCopyPtr = std::unique_ptr<TProgramCopy, ProgramCopyEnd>;
 ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args);
 // Writes the bytes to the copy's standard input; false when the copy no longer reads it.
 bool WriteToProgramCopy(TProgramCopy& copy, const std::string& bytes);
-// Reads one line of the copy's standard output, without its '\n'; false at its end (a last line
-// without '\n' is still given).
-bool ReadLineFromProgramCopy(TProgramCopy& copy, std::string& line);
+// Reads what the copy has written to its standard output, up to size bytes, waiting until there
+// is something; the count read, 0 at the end of its output.
+int32_t ReadFromProgramCopy(TProgramCopy& copy, char* buffer, int32_t size);
 // Closes the copy's standard input, waits for it to end and gives its exit status (-1 when it did
 // not exit by itself, killed by a signal for example).
 int EndProgramCopy(ProgramCopyPtr copy);

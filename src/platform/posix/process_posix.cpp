@@ -28,7 +28,6 @@ struct TProgramCopy {
   pid_t pid = -1;
   int input = -1;   // the copy's standard input, written here
   int output = -1;  // its standard output, read here
-  std::string pending;  // read but not yet given as a line
 };
 
 namespace {
@@ -117,24 +116,11 @@ bool WriteToProgramCopy(TProgramCopy& copy, const std::string& bytes) {
   return done == bytes.size();
 }
 
-bool ReadLineFromProgramCopy(TProgramCopy& copy, std::string& line) {
+int32_t ReadFromProgramCopy(TProgramCopy& copy, char* buffer, int32_t size) {
   for (;;) {
-    const size_t end = copy.pending.find('\n');
-    if (end != std::string::npos) {
-      line = copy.pending.substr(0, end);
-      copy.pending.erase(0, end + 1);
-      return true;
-    }
-    char buffer[4096];
-    const ssize_t n = copy.output >= 0 ? ::read(copy.output, buffer, sizeof buffer) : 0;
+    const ssize_t n = copy.output >= 0 ? ::read(copy.output, buffer, static_cast<size_t>(size)) : 0;
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (copy.pending.empty()) return false;
-      line.swap(copy.pending);
-      copy.pending.clear();
-      return true;
-    }
-    copy.pending.append(buffer, static_cast<size_t>(n));
+    return n > 0 ? static_cast<int32_t>(n) : 0;
   }
 }
 

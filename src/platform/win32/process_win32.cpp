@@ -40,7 +40,6 @@ struct TProgramCopy {
   HANDLE process = nullptr;
   HANDLE input = nullptr;   // the copy's standard input, written here
   HANDLE output = nullptr;  // its standard output, read here
-  std::string pending;      // read but not yet given as a line
 };
 
 namespace {
@@ -162,25 +161,11 @@ bool WriteToProgramCopy(TProgramCopy& copy, const std::string& bytes) {
   return done == bytes.size();
 }
 
-bool ReadLineFromProgramCopy(TProgramCopy& copy, std::string& line) {
-  for (;;) {
-    const size_t end = copy.pending.find('\n');
-    if (end != std::string::npos) {
-      line = copy.pending.substr(0, end);
-      copy.pending.erase(0, end + 1);
-      return true;
-    }
-    char buffer[4096];
-    DWORD got = 0;
-    // A broken pipe (the copy ended) is the end of its output.
-    if (!copy.output || !ReadFile(copy.output, buffer, sizeof buffer, &got, nullptr) || got == 0) {
-      if (copy.pending.empty()) return false;
-      line.swap(copy.pending);
-      copy.pending.clear();
-      return true;
-    }
-    copy.pending.append(buffer, got);
-  }
+int32_t ReadFromProgramCopy(TProgramCopy& copy, char* buffer, int32_t size) {
+  DWORD got = 0;
+  // A broken pipe (the copy ended) is the end of its output.
+  if (!copy.output || !ReadFile(copy.output, buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  return static_cast<int32_t>(got);
 }
 
 int EndProgramCopy(ProgramCopyPtr copy) { return Finish(copy.release()); }
