@@ -361,13 +361,13 @@ def case_edited(args, work):
     shown.alpha_composite(Image.open(raster).convert("RGBA").crop((0, 0, VIEW_COLUMNS * CELL, VIEW_ROWS * CELL)))
     shown = shown.convert("RGB")
 
-    session = Session(args.bin, args.send_close or "", os.path.join(work, "failures"), "edited")
+    session = Session(args.bin, os.path.join(work, "failures"), "edited", send_close=args.send_close)
     try:
         viewer = session.start_viewer(edited)
         window = session.wait_windows(VIEWER_TITLE + " - EDITED.FT1", proc=viewer)[0]
-        session.wait_frame(window, session.render(edited, 1, 0, 0), "first frame of the edited level")
+        session.wait_frame(window, session.render(edited), "first frame of the edited level")
         session.wait_frame(window, shown, "first frame against the edited map in Tiled")
-        before = session.render(level, 1, 0, 0).load()
+        before = session.render(level).load()
         frame = shown.load()
         for cell in painted + [placed, erased]:
             x0, y0 = cell % COLUMNS * CELL, cell // COLUMNS * CELL
