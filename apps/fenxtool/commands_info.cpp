@@ -192,8 +192,9 @@ nlohmann::ordered_json ReportJson(const std::string& level_name, const LevelRepo
 void RunInfo(const InfoOptions& o) {
   if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   const LevelGrid words = ReadLevelInput(o.level);
-  const std::array<TileFileHeader, TileSetCount> headers = ReadTileFileHeaders(o.level);
-  WarnShortTileFiles(o.level, headers);
+  std::vector<CaseNote> notes;
+  const std::array<TileFileHeader, TileSetCount> headers = ReadTileFileHeaders(o.level, &notes);
+  WarnAboutTileFiles(headers, notes);
   const LevelReport report = MakeLevelReport(words, headers);
   const std::string name = PathFileName(o.level);
   OutputFile out(kStdio);

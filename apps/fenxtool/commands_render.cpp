@@ -108,9 +108,16 @@ std::optional<ScrollPosition> ParseView(const std::string& text, std::string& pr
   return ScrollPosition{static_cast<int32_t>(*column), static_cast<int32_t>(*row)};
 }
 
-// Where the sheet is looked for: the one named, or objects.png beside the program (or installed).
-std::string SheetPath(const std::string& requested) {
-  return requested.empty() ? ObjectSheetPath(ExecutableDirectory()) : requested;
+// Where the sheet is looked for: the one named, or objects.png (in any letter case) beside the
+// program (or installed), warning (when `warn`) about the files passed over for it.
+std::string SheetPath(const std::string& requested, bool warn) {
+  if (!requested.empty()) return requested;
+  std::vector<CaseNote> notes;
+  const std::string path = ObjectSheetPath(ExecutableDirectory(), &notes);
+  if (warn) {
+    for (const CaseNote& note : notes) Warn(note.path, note.text);
+  }
+  return path;
 }
 
 // What LoadSheet makes of the sheet loaded from path (null when it did not load).
@@ -124,7 +131,7 @@ ImagePtr CheckedSheet(ImagePtr sheet, const std::string& requested, const std::s
 // is missing there (the viewer then writes numbers); a sheet named on the command line must load.
 ImagePtr LoadSheet(const std::string& requested) {
   if (requested == kNoSheet) return nullptr;
-  const std::string path = SheetPath(requested);
+  const std::string path = SheetPath(requested, /*warn=*/true);
   return CheckedSheet(LoadObjectSheetImage(path), requested, path);
 }
 
@@ -136,7 +143,7 @@ class SheetDecoder {
  public:
   explicit SheetDecoder(std::string requested) : requested_(std::move(requested)) {
     if (requested_ == kNoSheet) return;
-    path_ = SheetPath(requested_);
+    path_ = SheetPath(requested_, /*warn=*/true);
     try {
       decoder_ = std::jthread([this] { Decode(); });
     } catch (const std::system_error&) {
@@ -399,7 +406,7 @@ std::vector<std::string> WorkerArguments(const RenderOptions& o, const ImagePtr&
   std::vector<std::string> args = {kWorkerCommand, "--zoom", std::to_string(o.zoom)};
   if (!o.view.empty()) args.insert(args.end(), {"--view", o.view});
   if (o.numbers) args.push_back("--numbers");
-  args.insert(args.end(), {"--objects", sheet ? SheetPath(o.objects) : std::string(kNoSheet)});
+  args.insert(args.end(), {"--objects", sheet ? SheetPath(o.objects, /*warn=*/false) : std::string(kNoSheet)});
   return args;
 }
 
@@ -473,7 +480,7 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
     MakeDirectory(o.output);
     std::vector<std::string> paths;
     for (const BatchLevel& level : levels) paths.push_back(level.level);
-    WarnShortTileFiles(paths);
+    WarnAboutTileFiles(paths);
   }
 
   // Each level is drawn and encoded on one thread, whether here or on a worker process: the workers
@@ -546,7 +553,7 @@ void RunRender(const RenderOptions& o) {
   SheetDecoder sheet(o.objects);
   const std::vector<uint8_t> png = RenderLevelPng(first, settings, OutputName(o.output), [&] { return sheet.Take(); });
   WriteOutput(o.output, png);
-  WarnShortTileFiles(first);
+  WarnAboutTileFiles(first);
 }
 
 }  // namespace

@@ -33,16 +33,19 @@ void RunTmx(const TmxOptions& o) {
   // Every tile of each file, as the tile files hold them, not only the frames a word can address.
   const std::string missing = LoadTileSetImages(o.level, tile_sets, TileSetRows::All);
   if (!missing.empty()) throw ToolError("", missing);
-  const std::string directory = PathDirectory(o.level);
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
     if (tile_sets[slot]) continue;
-    Warn(JoinPath(directory, TileFileName(slot, PathExtension(o.level))),
+    Warn(TileFilePath(o.level, slot, nullptr),
          "holds fewer 16 by 16 tiles than its tile count; the viewer draws none of them, its cells are left empty");
   }
 
   ImagePtr sheet;
   std::string sheet_path = o.objects;
-  if (sheet_path.empty()) sheet_path = ObjectSheetPath(ExecutableDirectory());
+  if (sheet_path.empty()) {
+    std::vector<CaseNote> notes;
+    sheet_path = ObjectSheetPath(ExecutableDirectory(), &notes);
+    for (const CaseNote& note : notes) Warn(note.path, note.text);
+  }
   if (sheet_path != kNoSheet) {
     sheet = LoadObjectSheetImage(sheet_path);
     if (!sheet && !o.objects.empty()) throw ObjectSheetError(sheet_path);
@@ -51,7 +54,7 @@ void RunTmx(const TmxOptions& o) {
     if (!sheet) Warn(sheet_path, "no object sheet there; the object cells are left empty");
   }
 
-  WarnShortTileFiles(o.level);
+  WarnAboutTileFiles(o.level);
   const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path));
   if (!out.error.empty()) throw ToolError(o.level, out.error);
   MakeDirectory(o.directory);
