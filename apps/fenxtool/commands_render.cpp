@@ -570,8 +570,8 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
       [options] { RunRender(*options); });
   render
       ->add_option("LEVEL", options->levels,
-                   "level file (exactly 23040 bytes), its tile files beside it; or a folder: its files "
-                   "named *.FT1, *.FT2, *.FT3 in any case, except the tile files")
+                   "level file (exactly 23040 bytes), its tile files beside it (names in any letter case); or "
+                   "a folder: its files named *.FT1, *.FT2, *.FT3 in any case, except the tile files")
       ->required();
   AddOutputOption(render, options->output,
                   "PNG to write, or - for standard output; in batch work the folder to write into "
@@ -591,8 +591,8 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
       ->type_name("COL,ROW");
   render->add_flag("--numbers", options->numbers, "write objects as numbers, as TAB does");
   render->add_option("--objects", options->objects,
-                     "object sheet PNG (default: objects.png beside fenxtool, or in the installed share/fenx/); "
-                     "none: objects as numbers");
+                     "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
+                     "installed share/fenx/); none: objects as numbers");
   AddNumberOption(render, "--jobs", options->jobs, "levels drawn at once in batch work (default: one per core)",
                   NumberRange{1, kMaxJobs});
 

@@ -70,11 +70,13 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
                                "Write a level as a Tiled map: DIR/NAME.tmx (NAME: the level's file name, dots "
                                "made underscores) and a PNG tileset image per tile file and for the object sheet.",
                                [options] { RunTmx(*options); });
-  tmx->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")->required();
+  tmx->add_option("LEVEL", options->level,
+                  "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")
+      ->required();
   AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)");
   tmx->add_option("--objects", options->objects,
-                  "object sheet PNG (default: objects.png beside fenxtool, or in the installed share/fenx/); "
-                  "none: no object tileset");
+                  "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
+                  "installed share/fenx/); none: no object tileset");
 }
 
 }  // namespace fenx::tool

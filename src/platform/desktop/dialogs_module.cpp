@@ -47,7 +47,9 @@ const DialogsModule& LoadedModule() {
   // Never unloaded: GTK cannot be unloaded once started.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    std::fprintf(stderr, "cannot load the dialogs (%s): message boxes are shown without GTK, and there is no open-file dialog\n",
+    std::fprintf(stderr,
+                 "cannot load the dialogs (%s): message boxes are shown without GTK, and there is no "
+                 "open-file dialog\n",
                  dlerror());
     return module;
   }
