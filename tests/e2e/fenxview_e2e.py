@@ -302,7 +302,10 @@ def case_help_and_version(s, demo, version):
     """--help, -h and --version are answered with status 0 and no window; a level file of that
     name, beside the program or in the starting folder, is still the level."""
     for option in ("--help", "-h", "--version"):
-        r = s.run([s.fenxview, option], cwd=s.work, timeout=20)
+        try:
+            r = s.run([s.fenxview, option], cwd=s.work, timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: no answer within 20 s (a dialog or a window instead?)" % option)
         if r.returncode != 0 or r.stderr:
             raise Failure("%s: status %d, stderr %r" % (option, r.returncode, r.stderr))
         if option == "--version":
