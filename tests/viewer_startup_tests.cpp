@@ -29,6 +29,16 @@ class ViewerStartupTest : public ViewerRunTest {
     EXPECT_EQ(sys->DialogCalls()[0].filter, "Fenx Data Files (*.FT1, FT2, FT3):FT1,FT2,FT3");
     EXPECT_EQ(sys->DialogCalls()[0].initial_path, "");
   }
+  // The level shown (one frame, no message) when message is "", else only that message.
+  void ExpectShownOrMessage(const std::string& message) {
+    if (message.empty()) {
+      EXPECT_TRUE(sys->Messages().empty());
+      EXPECT_EQ(sys->Frames().size(), 1u);
+    } else {
+      ASSERT_EQ(sys->Messages().size(), 1u);
+      EXPECT_EQ(sys->Messages()[0].text, message);
+    }
+  }
   // Back to an empty program folder, started from itself.
   void EmptyFolder() {
     std::filesystem::current_path(dir.path());
@@ -106,9 +116,7 @@ TEST_F(ViewerStartupTest, DialogIsShownUnlessTheOnlyArgumentIsAFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    SetSystemBackend(sys);
+    StartAgain();
     sys->AnswerDialog("");  // cancelled
     Run(c.arguments);
     ExpectDialogAsked();
@@ -149,10 +157,7 @@ TEST_F(ViewerStartupTest, FirstMissingTileFileIsReportedAndEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseWhenPast(1000);
-    SetSystemBackend(sys);
+    StartAgain(1000);
     WriteLevelSet(LevelGrid{});
     for (int slot : c.missing_slots) {
       const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + ".FT1";
@@ -194,13 +199,7 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
       WriteFileBytes(fresh / name, TileFileOfColours({SlotColourIndex(slot)}));
     }
     Run({c.level});
-    if (std::string(c.message).empty()) {
-      EXPECT_TRUE(sys->Messages().empty());
-      EXPECT_EQ(sys->Frames().size(), 1u);
-    } else {
-      ASSERT_EQ(sys->Messages().size(), 1u);
-      EXPECT_EQ(sys->Messages()[0].text, c.message);
-    }
+    ExpectShownOrMessage(c.message);
     std::filesystem::current_path(dir.path());
   }
 }
@@ -363,10 +362,7 @@ TEST_F(ViewerStartupTest, RelativeArgumentIsLookedUpBesideTheProgramThenWhereItW
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseAt(100);
-    SetSystemBackend(sys);
+    StartAgain();
     EmptyFolder();
     if (c.in_start_folder) WriteLevelSet(LevelGrid{}, "L.FT1", "FT1", "start/levels");
     if (c.in_program_folder) {
@@ -383,13 +379,7 @@ TEST_F(ViewerStartupTest, RelativeArgumentIsLookedUpBesideTheProgramThenWhereItW
     }
     EXPECT_TRUE(sys->DialogCalls().empty());
     EXPECT_EQ(sys->Window().caption, kTitle + " - L.FT1");
-    if (std::string(c.message).empty()) {
-      EXPECT_TRUE(sys->Messages().empty());
-      EXPECT_EQ(sys->Frames().size(), 1u);
-    } else {
-      ASSERT_EQ(sys->Messages().size(), 1u);
-      EXPECT_EQ(sys->Messages()[0].text, c.message);
-    }
+    ExpectShownOrMessage(c.message);
   }
 }
 
@@ -403,9 +393,7 @@ TEST_F(ViewerStartupTest, AbsoluteArgumentIsTakenAsItIs) {
   EXPECT_EQ(sys->Frames().size(), 1u);
 
   // The folder it was started from does not stand in for a missing absolute path's folder.
-  ResetViewerAndSystem();
-  sys = std::make_shared<TScriptedSystem>();
-  SetSystemBackend(sys);
+  StartAgain();
   Run({(dir.path() / "elsewhere" / "levels" / "L.FT1").string()});
   EXPECT_EQ(sys->DialogCalls().size(), 1u);
   ExpectNothingShown();
@@ -460,102 +448,91 @@ TEST_F(ViewerStartupTest, OfSeveralNamesInOtherCaseTheFirstInByteOrderIsTakenWit
 // viewer from a terminal also reads there why it ended without showing the level. The user's
 // own ways out say nothing.
 TEST_F(ViewerStartupTest, EveryEndingWithoutTheLevelSaysWhyOnStderr) {
-  const auto full = [](const std::string& name) { return ResolvePath(CurrentDirectory(), name); };
+  // The lines name full paths: the program's folder (the temporary one, current now) and the name.
+  const std::string program_folder = CurrentDirectory();
+  const auto line = [&](const std::string& name, const std::string& text) {
+    return "fenxview: " + (name.empty() ? "" : ResolvePath(program_folder, name) + ": ") + text + "\n";
+  };
+  const std::string no_dialog = ", and no open-file dialog could be shown";
   struct Case {
     const char* name;
-    std::function<void()> arrange;
+    std::function<void()> arrange;  // after an empty folder and a fresh scripted system
     std::vector<std::string> arguments;
-    std::function<std::string()> said;
+    std::string said;
   };
   const Case cases[] = {
-      {"a file of another size",
-       [this] { WriteFileBytes(dir / "SHORT.FT1", std::vector<uint8_t>(100, 0)); },
-       {"SHORT.FT1"},
-       [&] { return "fenxview: " + full("SHORT.FT1") + ": 100 bytes, where a level file has exactly 23040: not a level\n"; }},
+      {"a file of another size", [&] { WriteFileBytes(dir / "SHORT.FT1", std::vector<uint8_t>(100, 0)); },
+       {"SHORT.FT1"}, line("SHORT.FT1", "100 bytes, where a level file has exactly 23040: not a level")},
       {"an empty file chosen in the dialog",
-       [this] {
+       [&] {
          WriteFileBytes(dir / "EMPTY.FT1", {});
          sys->AnswerDialog("EMPTY.FT1");
        },
-       {},
-       [&] { return "fenxview: " + full("EMPTY.FT1") + ": 0 bytes, where a level file has exactly 23040: not a level\n"; }},
+       {}, line("EMPTY.FT1", "0 bytes, where a level file has exactly 23040: not a level")},
       {"a missing tile file",
-       [this] {
+       [&] {
          WriteLevelSet(LevelGrid{}, "L.FT1", "FT1", "set");
          std::filesystem::remove(dir.path() / "set" / "SOLID3.FT1");
        },
-       {"set/L.FT1"},
-       [&] { return "fenxview: " + full("set/SOLID3.FT1") + ": tile file not found\n"; }},
+       {"set/L.FT1"}, line("set/SOLID3.FT1", "tile file not found")},
       {"a tile file that is a folder",
-       [this] {
+       [&] {
          WriteLevelSet(LevelGrid{});
          std::filesystem::remove(dir.path() / "BACK1.FT1");
          std::filesystem::create_directory(dir.path() / "BACK1.FT1");
        },
-       {"LEVEL.FT1"},
-       [&] { return "fenxview: " + full("BACK1.FT1") + ": tile file is a folder\n"; }},
+       {"LEVEL.FT1"}, line("BACK1.FT1", "tile file is a folder")},
       {"no window",
-       [this] {
+       [&] {
          WriteLevelSet(LevelGrid{});
          sys->FailWindow(true);
        },
-       {"LEVEL.FT1"},
-       [&] { return "fenxview: " + full("LEVEL.FT1") + ": no window could be opened to show it\n"; }},
-      {"no argument and no dialog",
-       [this] { sys->AnswerDialog(std::nullopt); },
-       {},
-       [] { return std::string("fenxview: no level file given, and no open-file dialog could be shown\n"); }},
+       {"LEVEL.FT1"}, line("LEVEL.FT1", "no window could be opened to show it")},
+      {"no argument and no dialog", [&] { sys->AnswerDialog(std::nullopt); }, {},
+       line("", "no level file given" + no_dialog)},
       {"a missing argument and no dialog",
-       [this] {
+       [&] {
          sys->AnswerDialog(std::nullopt);
          StartIn("start");
        },
        {"MISSING.FT1"},
-       [&] {
-         return "fenxview: " + full("MISSING.FT1") + ": not found; " + ResolvePath(StartDirectory(), "MISSING.FT1") +
-                ": not found, and no open-file dialog could be shown\n";
-       }},
+       line("MISSING.FT1", "not found; " + ResolvePath(ResolvePath(program_folder, "start"), "MISSING.FT1") +
+                               ": not found" + no_dialog)},
       {"a folder argument and no dialog",
-       [this] {
+       [&] {
          sys->AnswerDialog(std::nullopt);
          std::filesystem::create_directory(dir.path() / "levels");
        },
-       {"levels"},
-       [&] { return "fenxview: " + full("levels") + ": is a folder, and no open-file dialog could be shown\n"; }},
+       {"levels"}, line("levels", "is a folder" + no_dialog)},
       {"two arguments and no dialog",
-       [this] {
+       [&] {
          WriteLevelSet(LevelGrid{});
          sys->AnswerDialog(std::nullopt);
        },
-       {"LEVEL.FT1", "LEVEL.FT1"},
-       [] {
-         return std::string("fenxview: one level file is taken, not 2 arguments, and no open-file dialog could be shown\n");
-       }},
-      {"a cancelled dialog", [this] { sys->AnswerDialog(""); }, {"MISSING.FT1"},
-       [] { return std::string(); }},
-      {"ESC", [this] {
+       {"LEVEL.FT1", "LEVEL.FT1"}, line("", "one level file is taken, not 2 arguments" + no_dialog)},
+      // The user's own ways out say nothing.
+      {"a cancelled dialog", [&] { sys->AnswerDialog(""); }, {"MISSING.FT1"}, ""},
+      {"ESC",
+       [&] {
          WriteLevelSet(LevelGrid{});
          sys->TapAt(100, kKeyEscape);
        },
-       {"LEVEL.FT1"}, [] { return std::string(); }},
-      {"the close box", [this] {
+       {"LEVEL.FT1"}, ""},
+      {"the close box",
+       [&] {
          WriteLevelSet(LevelGrid{});
          sys->CloseAt(100);
        },
-       {"LEVEL.FT1"}, [] { return std::string(); }},
+       {"LEVEL.FT1"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseWhenPast(1000);
-    SetSystemBackend(sys);
+    StartAgain(1000);
     EmptyFolder();
     c.arrange();
     ::testing::internal::CaptureStderr();
     Run(c.arguments);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, c.said());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
   }
 }
 
