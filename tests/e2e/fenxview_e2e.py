@@ -312,7 +312,7 @@ def case_help_and_version(s, demo, version):
             if r.stdout != "fenxview %s\n" % version:
                 raise Failure("--version printed %r, not the project's version %s" % (r.stdout, version))
         elif not (r.stdout.startswith("fenxview %s" % version) and "Usage: fenxview [LEVEL]" in r.stdout
-                  and re.search(r"F5, F6, F7, F8 +zoom", r.stdout) and "ESC" in r.stdout):
+                  and re.search(r"F5, F6, F7, F8: +zoom", r.stdout) and "ESC" in r.stdout):
             raise Failure("%s printed %r" % (option, r.stdout))
     expect_no_viewer_window(s)
     start = os.path.join(s.work, "start")
