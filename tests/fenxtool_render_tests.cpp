@@ -306,5 +306,65 @@ TEST_F(RenderTest, RefusesWhatTheViewerWouldNotShow) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
 }
 
+// A level set copied from a DOS or Windows folder keeps whatever letter case the copy gave it:
+// render (single and batch), info and tmx find its tile files, and objects.png beside fenxtool,
+// in any case, as the viewer does.
+TEST_F(RenderTest, TileFilesAndTheSheetAreFoundInAnyLetterCase) {
+  const PixmapPtr expected = Render("");
+  ASSERT_TRUE(expected);
+  const Result before = test::RunFenxtool(dir_.path(), "info L.FT1");
+  ASSERT_EQ(before.status, 0) << before.err;
+  for (int set = 0; set < 8; ++set) {
+    const std::string upper = std::string(set < 4 ? "BACK" : "SOLID") + std::to_string(set % 4) + ".FT1";
+    const std::string other = std::string(set < 4 ? "back" : "Solid") + std::to_string(set % 4) + (set % 2 ? ".ft1" : ".Ft1");
+    std::filesystem::rename(dir_.path() / upper, dir_.path() / other);
+  }
+
+  const auto same_picture = [&](const std::string& name) {
+    const PixmapPtr picture = Picture(name);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(std::vector<uint8_t>(picture->Pixels(), picture->Pixels() + picture->Pitch() * picture->Height()),
+              std::vector<uint8_t>(expected->Pixels(), expected->Pixels() + expected->Pitch() * expected->Height()))
+        << name;
+  };
+  Result r = Run("L.FT1 -o single.png --objects sheet.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  same_picture("single.png");
+  r = Run(". -o pictures/ --objects sheet.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  same_picture("pictures/L_FT1.png");
+  r = test::RunFenxtool(dir_.path(), "info L.FT1");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, before.out);  // the names as the viewer looks for them
+  r = test::RunFenxtool(dir_.path(), "tmx L.FT1 -o tiled --objects sheet.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "tiled" / "L_FT1.tmx"));
+
+  // objects.png beside the program, in any case.
+  std::filesystem::create_directory(dir_.path() / "bin");
+  std::filesystem::copy_file(FENX_BIN_DIR "/fenxtool", dir_.path() / "bin" / "fenxtool");
+  std::filesystem::copy_file(dir_.path() / "sheet.png", dir_.path() / "bin" / "OBJECTS.png");
+  r = test::RunInFolder(dir_.path(), "bin/fenxtool render L.FT1 -o beside.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  same_picture("beside.png");
+
+#ifndef _WIN32
+  // Several names in other case (a case-sensitive file system): the first in byte order, and a
+  // warning that names the others, from every command.
+  test::WriteFileBytes(dir_.path() / "BACK1.Ft1", test::ReadFileBytes(dir_.path() / "back1.ft1"));
+  const std::string warning = "fenxtool: BACK1.Ft1: warning: taken for BACK1.FT1; not used: back1.ft1\n";
+  for (const std::string command : {"render L.FT1 -o several.png --objects sheet.png",
+                                    "render L.FT1 -o several/ --objects sheet.png", "info L.FT1",
+                                    "tmx L.FT1 -o several-tiled --objects sheet.png"}) {
+    SCOPED_TRACE(command);
+    r = test::RunFenxtool(dir_.path(), command);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace fenx

@@ -26,7 +26,7 @@ class SystemTest : public ::testing::Test {
 TEST_F(SystemTest, HeadlessMachineHasNoWindowNoDialogAndWritesMessagesToStderr) {
   EXPECT_EQ(SystemBackend(), nullptr);
   EXPECT_FALSE(OpenGraphics(640, 480, 60));
-  EXPECT_EQ(RequestFile("Title", "Files:A,B", ""), "");
+  EXPECT_EQ(RequestFile("Title", "Files:A,B", ""), std::nullopt);  // no dialog, not a cancelled one
   SetAppTitle("Viewer");
   ::testing::internal::CaptureStderr();
   ShowMessageBox("Something is missing.", true);
@@ -108,11 +108,17 @@ TEST_F(SystemTest, ThePumpHookAndTheTimeLimitRunAtEveryPump) {
   EXPECT_EQ(pumps.back(), (std::pair<uint64_t, uint64_t>{4, 120}));
 }
 
-TEST_F(SystemTest, EnterExecutableDirectoryMakesItCurrent) {
+TEST_F(SystemTest, EnterExecutableDirectoryMakesItCurrentAndKeepsWhereTheProgramStarted) {
   const std::filesystem::path before = std::filesystem::current_path();
   ASSERT_TRUE(EnterExecutableDirectory());
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::current_path() / "fenx_tests") ||
               std::filesystem::exists(std::filesystem::current_path() / "fenx_tests.exe"));
+  EXPECT_EQ(std::filesystem::path(StartDirectory()), before);
+  // A directory that cannot be entered changes neither.
+  const std::filesystem::path own = std::filesystem::current_path();
+  EXPECT_FALSE(EnterProgramDirectory((own / "no such folder").string()));
+  EXPECT_EQ(std::filesystem::current_path(), own);
+  EXPECT_EQ(std::filesystem::path(StartDirectory()), before);
   std::filesystem::current_path(before);
 }
 

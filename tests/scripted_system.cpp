@@ -101,8 +101,8 @@ void TScriptedSystem::ShowMessage(const std::string& caption, const std::string&
   if (message_action_) message_action_(shown);
 }
 
-std::string TScriptedSystem::RequestFile(const std::string& title, const std::string& filter,
-                                         const std::string& initial_path) {
+std::optional<std::string> TScriptedSystem::RequestFile(const std::string& title, const std::string& filter,
+                                                        const std::string& initial_path) {
   dialog_calls_.push_back(ScriptedDialogCall{title, filter, initial_path});
   return dialog_answer_;
 }

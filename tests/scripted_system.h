@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,9 @@ class TScriptedSystem : public TSystemBackend {
   const std::vector<ScriptedMessage>& Messages() const { return messages_; }
   void OnMessage(std::function<void(const ScriptedMessage&)> action) { message_action_ = std::move(action); }
 
-  // The open-file dialog: answers the given path ("" = cancelled) and records its arguments.
-  void AnswerDialog(std::string path) { dialog_answer_ = std::move(path); }
+  // The open-file dialog: answers the given path ("" = cancelled, nothing = no dialog could be
+  // shown) and records its arguments.
+  void AnswerDialog(std::optional<std::string> path) { dialog_answer_ = std::move(path); }
   const std::vector<ScriptedDialogCall>& DialogCalls() const { return dialog_calls_; }
 
   CanvasPtr OpenWindow(int32_t width, int32_t height, const std::string& caption) override;
@@ -115,8 +117,8 @@ class TScriptedSystem : public TSystemBackend {
   uint64_t Milliseconds() override { return log_->now_ms; }
   void Sleep(int32_t ms) override;
   void ShowMessage(const std::string& caption, const std::string& text, bool serious) override;
-  std::string RequestFile(const std::string& title, const std::string& filter,
-                          const std::string& initial_path) override;
+  std::optional<std::string> RequestFile(const std::string& title, const std::string& filter,
+                                         const std::string& initial_path) override;
 
  private:
   std::shared_ptr<ScriptedLog> log_;
@@ -129,7 +131,7 @@ class TScriptedSystem : public TSystemBackend {
   std::shared_ptr<TScriptedCanvas> canvas_;
   std::vector<ScriptedMessage> messages_;
   std::function<void(const ScriptedMessage&)> message_action_;
-  std::string dialog_answer_;
+  std::optional<std::string> dialog_answer_ = "";
   std::vector<ScriptedDialogCall> dialog_calls_;
 };
 

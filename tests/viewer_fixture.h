@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "scripted_system.h"
+#include "platform/system.h"
 #include "test_support.h"
 #include "vdraw/virtual_draw.h"
 #include "viewer/level.h"
@@ -88,6 +89,8 @@ class ViewerRunTest : public ::testing::Test {
     ResetViewerAndSystem();
     saved_directory_ = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
+    // Started from its own directory, unless a test starts it elsewhere (StartIn).
+    ASSERT_TRUE(EnterProgramDirectory(dir.path().string()));
     sys = std::make_shared<TScriptedSystem>();
     // A guard against a loop that never ends: any run is over after a minute of fake time.
     sys->CloseWhenPast(60000);
@@ -123,6 +126,14 @@ class ViewerRunTest : public ::testing::Test {
     SetSystemBackend(sys);
   }
   void WriteObjectSheet() { WriteFileBytes(dir / ObjectSheetFile, EncodePng(*ObjectSheetPixmap())); }
+
+  // As if the program had been started from `folder` (relative to the temporary folder, made when
+  // missing): its own directory, the current one, stays the temporary folder.
+  void StartIn(const std::string& folder) {
+    std::filesystem::create_directories(dir.path() / folder);
+    std::filesystem::current_path(dir.path() / folder);
+    ASSERT_TRUE(EnterProgramDirectory(dir.path().string()));
+  }
 
   void Run(const std::vector<std::string>& arguments) {
     std::vector<std::string> args = {"fenxview"};

@@ -1,9 +1,14 @@
 // The viewer's start-up on the scripted backend: choosing the level (argument or dialog), the
 // silent rejections, the window and its caption, the tile files beside the level and their error
 // message, and the object sheet beside the program.
+#include <functional>
+#include <optional>
 #include <set>
 
+#include "platform/files.h"
+#include "platform/input.h"
 #include "platform/path.h"
+
 #include "viewer_fixture.h"
 
 namespace fenx::test {
@@ -23,6 +28,22 @@ class ViewerStartupTest : public ViewerRunTest {
     EXPECT_EQ(sys->DialogCalls()[0].title, "Fenx Level File");
     EXPECT_EQ(sys->DialogCalls()[0].filter, "Fenx Data Files (*.FT1, FT2, FT3):FT1,FT2,FT3");
     EXPECT_EQ(sys->DialogCalls()[0].initial_path, "");
+  }
+  // The level shown (one frame, no message) when message is "", else only that message.
+  void ExpectShownOrMessage(const std::string& message) {
+    if (message.empty()) {
+      EXPECT_TRUE(sys->Messages().empty());
+      EXPECT_EQ(sys->Frames().size(), 1u);
+    } else {
+      ASSERT_EQ(sys->Messages().size(), 1u);
+      EXPECT_EQ(sys->Messages()[0].text, message);
+    }
+  }
+  // Back to an empty program folder, started from itself.
+  void EmptyFolder() {
+    std::filesystem::current_path(dir.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(entry.path());
+    ASSERT_TRUE(EnterProgramDirectory(dir.path().string()));
   }
   std::set<std::string> FilesInFolder() {
     std::set<std::string> names;
@@ -95,9 +116,7 @@ TEST_F(ViewerStartupTest, DialogIsShownUnlessTheOnlyArgumentIsAFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    SetSystemBackend(sys);
+    StartAgain();
     sys->AnswerDialog("");  // cancelled
     Run(c.arguments);
     ExpectDialogAsked();
@@ -138,10 +157,7 @@ TEST_F(ViewerStartupTest, FirstMissingTileFileIsReportedAndEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ResetViewerAndSystem();
-    sys = std::make_shared<TScriptedSystem>();
-    sys->CloseWhenPast(1000);
-    SetSystemBackend(sys);
+    StartAgain(1000);
     WriteLevelSet(LevelGrid{});
     for (int slot : c.missing_slots) {
       const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + ".FT1";
@@ -166,11 +182,7 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
   };
   const Case cases[] = {
       {"x.ft2", "ft2", ""},
-#ifdef _WIN32
-      {"x.ft2", "FT2", ""},  // Windows' file names ignore letter case
-#else
-      {"x.ft2", "FT2", "Error loading BACK0.ft2"},
-#endif
+      {"x.ft2", "FT2", ""},  // found without regard to letter case, as on the game's systems
       {"X.Ft3", "Ft3", ""},
       {"LEVEL", "", ""},  // no extension: BACK0. and so on
       {"LEVEL", "FT1", "Error loading BACK0."},
@@ -187,13 +199,7 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
       WriteFileBytes(fresh / name, TileFileOfColours({SlotColourIndex(slot)}));
     }
     Run({c.level});
-    if (std::string(c.message).empty()) {
-      EXPECT_TRUE(sys->Messages().empty());
-      EXPECT_EQ(sys->Frames().size(), 1u);
-    } else {
-      ASSERT_EQ(sys->Messages().size(), 1u);
-      EXPECT_EQ(sys->Messages()[0].text, c.message);
-    }
+    ExpectShownOrMessage(c.message);
     std::filesystem::current_path(dir.path());
   }
 }
@@ -335,6 +341,199 @@ TEST_F(ViewerStartupTest, WindowThatCannotOpenIsReported) {
   EXPECT_EQ(sys->Messages()[0].text, "Error opening the window");
   EXPECT_TRUE(sys->Messages()[0].serious);
   EXPECT_TRUE(sys->Frames().empty());
+}
+
+// A relative argument is looked up beside the program first (the current directory), and only
+// when no regular file is there in the folder the program was started from, which then makes the
+// path absolute, so that the tile files are found beside it.
+TEST_F(ViewerStartupTest, RelativeArgumentIsLookedUpBesideTheProgramThenWhereItWasStarted) {
+  struct Case {
+    const char* name;
+    bool in_program_folder;     // levels/L.FT1 beside the program, without its tile files
+    bool folder_there;          // levels/L.FT1 beside the program is a folder
+    bool in_start_folder;       // start/levels/L.FT1 with its tile files
+    const char* message;        // "" when the level is shown
+  };
+  const Case cases[] = {
+      {"only where it was started", false, false, true, ""},
+      {"beside the program first", true, false, true, "Error loading BACK0.FT1"},
+      {"a folder beside the program is no file", false, true, true, ""},
+      {"in neither", false, false, false, nullptr},  // nullptr: the dialog asks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAgain();
+    EmptyFolder();
+    if (c.in_start_folder) WriteLevelSet(LevelGrid{}, "L.FT1", "FT1", "start/levels");
+    if (c.in_program_folder) {
+      std::filesystem::create_directories(dir.path() / "levels");
+      WriteFileBytes(dir / "levels/L.FT1", LevelFileBytes(LevelGrid{}));
+    }
+    if (c.folder_there) std::filesystem::create_directories(dir.path() / "levels" / "L.FT1");
+    StartIn("start");
+    Run({"levels/L.FT1"});
+    if (!c.message) {
+      EXPECT_EQ(sys->DialogCalls().size(), 1u);
+      ExpectNothingShown();
+      continue;
+    }
+    EXPECT_TRUE(sys->DialogCalls().empty());
+    EXPECT_EQ(sys->Window().caption, kTitle + " - L.FT1");
+    ExpectShownOrMessage(c.message);
+  }
+}
+
+TEST_F(ViewerStartupTest, AbsoluteArgumentIsTakenAsItIs) {
+  WriteLevelSet(LevelGrid{}, "L.FT1", "FT1", "start/levels");
+  StartIn("start");
+  sys->CloseAt(100);
+  Run({(dir.path() / "start" / "levels" / "L.FT1").string()});
+  EXPECT_TRUE(sys->DialogCalls().empty());
+  EXPECT_TRUE(sys->Messages().empty());
+  EXPECT_EQ(sys->Frames().size(), 1u);
+
+  // The folder it was started from does not stand in for a missing absolute path's folder.
+  StartAgain();
+  Run({(dir.path() / "elsewhere" / "levels" / "L.FT1").string()});
+  EXPECT_EQ(sys->DialogCalls().size(), 1u);
+  ExpectNothingShown();
+}
+
+// A level set copied from a DOS or Windows folder keeps whatever letter case the copy gave it.
+TEST_F(ViewerStartupTest, TileFilesAndObjectSheetAreFoundInAnyLetterCase) {
+  LevelGrid words{};
+  words[CellIndex(0, 0)] = 0x3005;
+  std::filesystem::create_directories(dir.path() / "set");
+  WriteFileBytes(dir / "set/demo.ft1", LevelFileBytes(words));
+  for (int slot = 0; slot < TileSetCount; ++slot) {
+    std::string name = std::string(slot < 4 ? "back" : "Solid") + char('0' + slot % 4) + (slot % 2 ? ".FT1" : ".ft1");
+    WriteFileBytes(dir / ("set/" + name), TileFileOfColours({SlotColourIndex(slot)}));
+  }
+  WriteFileBytes(dir / "Objects.PNG", EncodePng(*ObjectSheetPixmap()));
+  sys->CloseAt(100);
+  ::testing::internal::CaptureStderr();
+  Run({"set/demo.ft1"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // one match each: nothing to warn about
+  EXPECT_TRUE(sys->Messages().empty());
+  ASSERT_EQ(sys->Frames().size(), 1u);
+  for (int slot = 0; slot < TileSetCount; ++slot) EXPECT_NE(Viewer().TileSets[slot], nullptr) << slot;
+  ASSERT_NE(Viewer().ObjectSheet, nullptr);
+  EXPECT_EQ(FramePixel(0, 2, 2), ObjectColour(5));
+}
+
+#ifndef _WIN32
+// Only a file system whose names are case-sensitive can hold several such names in one folder.
+TEST_F(ViewerStartupTest, OfSeveralNamesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning) {
+  WriteLevelSet(LevelGrid{}, "L.FT1", "FT1", "set");
+  std::filesystem::remove(dir.path() / "set" / "BACK2.FT1");
+  WriteFileBytes(dir / "set/back2.ft1", TileFileOfColours({1, 2, 3}));
+  WriteFileBytes(dir / "set/Back2.FT1", TileFileOfColours({1, 2}));  // 'B' sorts before 'b'
+  WriteFileBytes(dir / "set/BACK3.FT1", TileFileOfColours({1}));      // the exact name wins outright
+  WriteFileBytes(dir / "set/back3.FT1", TileFileOfColours({1, 2}));
+  sys->CloseAt(100);
+  ::testing::internal::CaptureStderr();
+  Run({"set/L.FT1"});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "fenxview: " + (std::filesystem::current_path() / "set/Back2.FT1").string() +
+                      ": taken for BACK2.FT1; not used: back2.ft1\n");
+  ASSERT_NE(Viewer().TileSets[2], nullptr);
+  EXPECT_EQ(Viewer().TileSets[2]->count, 2);
+  ASSERT_NE(Viewer().TileSets[3], nullptr);
+  EXPECT_EQ(Viewer().TileSets[3]->count, 1);
+  EXPECT_TRUE(sys->Messages().empty());
+}
+#endif
+
+// The message boxes, the windows and the exit status stay as they are; a user who started the
+// viewer from a terminal also reads there why it ended without showing the level. The user's
+// own ways out say nothing.
+TEST_F(ViewerStartupTest, EveryEndingWithoutTheLevelSaysWhyOnStderr) {
+  // The lines name full paths: the program's folder (the temporary one, current now) and the name.
+  const std::string program_folder = CurrentDirectory();
+  const auto line = [&](const std::string& name, const std::string& text) {
+    return "fenxview: " + (name.empty() ? "" : ResolvePath(program_folder, name) + ": ") + text + "\n";
+  };
+  const std::string no_dialog = ", and no open-file dialog could be shown";
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;  // after an empty folder and a fresh scripted system
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a file of another size", [&] { WriteFileBytes(dir / "SHORT.FT1", std::vector<uint8_t>(100, 0)); },
+       {"SHORT.FT1"}, line("SHORT.FT1", "100 bytes, where a level file has exactly 23040: not a level")},
+      {"an empty file chosen in the dialog",
+       [&] {
+         WriteFileBytes(dir / "EMPTY.FT1", {});
+         sys->AnswerDialog("EMPTY.FT1");
+       },
+       {}, line("EMPTY.FT1", "0 bytes, where a level file has exactly 23040: not a level")},
+      {"a missing tile file",
+       [&] {
+         WriteLevelSet(LevelGrid{}, "L.FT1", "FT1", "set");
+         std::filesystem::remove(dir.path() / "set" / "SOLID3.FT1");
+       },
+       {"set/L.FT1"}, line("set/SOLID3.FT1", "tile file not found")},
+      {"a tile file that is a folder",
+       [&] {
+         WriteLevelSet(LevelGrid{});
+         std::filesystem::remove(dir.path() / "BACK1.FT1");
+         std::filesystem::create_directory(dir.path() / "BACK1.FT1");
+       },
+       {"LEVEL.FT1"}, line("BACK1.FT1", "tile file is a folder")},
+      {"no window",
+       [&] {
+         WriteLevelSet(LevelGrid{});
+         sys->FailWindow(true);
+       },
+       {"LEVEL.FT1"}, line("LEVEL.FT1", "no window could be opened to show it")},
+      {"no argument and no dialog", [&] { sys->AnswerDialog(std::nullopt); }, {},
+       line("", "no level file given" + no_dialog)},
+      {"a missing argument and no dialog",
+       [&] {
+         sys->AnswerDialog(std::nullopt);
+         StartIn("start");
+       },
+       {"MISSING.FT1"},
+       line("MISSING.FT1", "not found; " + ResolvePath(ResolvePath(program_folder, "start"), "MISSING.FT1") +
+                               ": not found" + no_dialog)},
+      {"a folder argument and no dialog",
+       [&] {
+         sys->AnswerDialog(std::nullopt);
+         std::filesystem::create_directory(dir.path() / "levels");
+       },
+       {"levels"}, line("levels", "is a folder" + no_dialog)},
+      {"two arguments and no dialog",
+       [&] {
+         WriteLevelSet(LevelGrid{});
+         sys->AnswerDialog(std::nullopt);
+       },
+       {"LEVEL.FT1", "LEVEL.FT1"}, line("", "one level file is taken, not 2 arguments" + no_dialog)},
+      // The user's own ways out say nothing.
+      {"a cancelled dialog", [&] { sys->AnswerDialog(""); }, {"MISSING.FT1"}, ""},
+      {"ESC",
+       [&] {
+         WriteLevelSet(LevelGrid{});
+         sys->TapAt(100, kKeyEscape);
+       },
+       {"LEVEL.FT1"}, ""},
+      {"the close box",
+       [&] {
+         WriteLevelSet(LevelGrid{});
+         sys->CloseAt(100);
+       },
+       {"LEVEL.FT1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAgain(1000);
+    EmptyFolder();
+    c.arrange();
+    ::testing::internal::CaptureStderr();
+    Run(c.arguments);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+  }
 }
 
 }  // namespace

@@ -192,8 +192,9 @@ nlohmann::ordered_json ReportJson(const std::string& level_name, const LevelRepo
 void RunInfo(const InfoOptions& o) {
   if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   const LevelGrid words = ReadLevelInput(o.level);
-  const std::array<TileFileHeader, TileSetCount> headers = ReadTileFileHeaders(o.level);
-  WarnShortTileFiles(o.level, headers);
+  std::vector<CaseNote> notes;
+  const std::array<TileFileHeader, TileSetCount> headers = ReadTileFileHeaders(o.level, &notes);
+  WarnAboutTileFiles(headers, notes);
   const LevelReport report = MakeLevelReport(words, headers);
   const std::string name = PathFileName(o.level);
   OutputFile out(kStdio);
@@ -209,7 +210,9 @@ void AddInfoCommands(CLI::App& program, CommandRegistry& registry) {
                                 "Tell what a level holds: tile words per tile file, object counts, where the "
                                 "letters are, words whose frame the images lack, the letter check.",
                                 [options] { RunInfo(*options); });
-  info->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")->required();
+  info->add_option("LEVEL", options->level,
+                   "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")
+      ->required();
   info->add_flag("--json", options->json, "print JSON instead of text");
 }
 

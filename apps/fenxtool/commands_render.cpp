@@ -108,9 +108,16 @@ std::optional<ScrollPosition> ParseView(const std::string& text, std::string& pr
   return ScrollPosition{static_cast<int32_t>(*column), static_cast<int32_t>(*row)};
 }
 
-// Where the sheet is looked for: the one named, or objects.png beside the program (or installed).
-std::string SheetPath(const std::string& requested) {
-  return requested.empty() ? ObjectSheetPath(ExecutableDirectory()) : requested;
+// Where the sheet is looked for: the one named, or objects.png (in any letter case) beside the
+// program (or installed), warning (when `warn`) about the files passed over for it.
+std::string SheetPath(const std::string& requested, bool warn) {
+  if (!requested.empty()) return requested;
+  std::vector<CaseNote> notes;
+  const std::string path = ObjectSheetPath(ExecutableDirectory(), &notes);
+  if (warn) {
+    for (const CaseNote& note : notes) Warn(note.path, note.text);
+  }
+  return path;
 }
 
 // What LoadSheet makes of the sheet loaded from path (null when it did not load).
@@ -124,7 +131,7 @@ ImagePtr CheckedSheet(ImagePtr sheet, const std::string& requested, const std::s
 // is missing there (the viewer then writes numbers); a sheet named on the command line must load.
 ImagePtr LoadSheet(const std::string& requested) {
   if (requested == kNoSheet) return nullptr;
-  const std::string path = SheetPath(requested);
+  const std::string path = SheetPath(requested, /*warn=*/true);
   return CheckedSheet(LoadObjectSheetImage(path), requested, path);
 }
 
@@ -136,7 +143,7 @@ class SheetDecoder {
  public:
   explicit SheetDecoder(std::string requested) : requested_(std::move(requested)) {
     if (requested_ == kNoSheet) return;
-    path_ = SheetPath(requested_);
+    path_ = SheetPath(requested_, /*warn=*/true);
     try {
       decoder_ = std::jthread([this] { Decode(); });
     } catch (const std::system_error&) {
@@ -403,7 +410,7 @@ std::vector<std::string> WorkerArguments(const RenderOptions& o, const ImagePtr&
   std::vector<std::string> args = {kWorkerCommand, "--zoom", std::to_string(o.zoom)};
   if (!o.view.empty()) args.insert(args.end(), {"--view", o.view});
   if (o.numbers) args.push_back("--numbers");
-  args.insert(args.end(), {"--objects", sheet ? SheetPath(o.objects) : std::string(kNoSheet)});
+  args.insert(args.end(), {"--objects", sheet ? SheetPath(o.objects, /*warn=*/false) : std::string(kNoSheet)});
   return args;
 }
 
@@ -494,7 +501,7 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
     MakeDirectory(o.output);
     std::vector<std::string> paths;
     for (const BatchLevel& level : levels) paths.push_back(level.level);
-    WarnShortTileFiles(paths);
+    WarnAboutTileFiles(paths);
   }
 
   // Each level is drawn and encoded on one thread, whether here or on a worker process: the workers
@@ -569,7 +576,7 @@ void RunRender(const RenderOptions& o) {
   SheetDecoder sheet(o.objects);
   const std::vector<uint8_t> png = RenderLevelPng(first, settings, OutputName(o.output), [&] { return sheet.Take(); });
   WriteOutput(o.output, png);
-  WarnShortTileFiles(first);
+  WarnAboutTileFiles(first);
 }
 
 }  // namespace
@@ -586,8 +593,8 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
       [options] { RunRender(*options); });
   render
       ->add_option("LEVEL", options->levels,
-                   "level file (exactly 23040 bytes), its tile files beside it; or a folder: its files "
-                   "named *.FT1, *.FT2, *.FT3 in any case, except the tile files")
+                   "level file (exactly 23040 bytes), its tile files beside it (names in any letter case); or "
+                   "a folder: its files named *.FT1, *.FT2, *.FT3 in any case, except the tile files")
       ->required();
   AddOutputOption(render, options->output,
                   "PNG to write, or - for standard output; in batch work the folder to write into "
@@ -607,8 +614,8 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
       ->type_name("COL,ROW");
   render->add_flag("--numbers", options->numbers, "write objects as numbers, as TAB does");
   render->add_option("--objects", options->objects,
-                     "object sheet PNG (default: objects.png beside fenxtool, or in the installed share/fenx/); "
-                     "none: objects as numbers");
+                     "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
+                     "installed share/fenx/); none: objects as numbers");
   AddNumberOption(render, "--jobs", options->jobs, "levels drawn at once in batch work (default: one per core)",
                   NumberRange{1, kMaxJobs});
 

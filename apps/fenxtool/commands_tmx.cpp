@@ -42,16 +42,19 @@ void RunTmx(const TmxOptions& o) {
   // Every tile of each file, as the tile files hold them, not only the frames a word can address.
   const std::string missing = LoadTileSetImages(o.level, tile_sets, TileSetRows::All);
   if (!missing.empty()) throw ToolError("", missing);
-  const std::string directory = PathDirectory(o.level);
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
     if (tile_sets[slot]) continue;
-    Warn(JoinPath(directory, TileFileName(slot, PathExtension(o.level))),
+    Warn(TileFilePath(o.level, slot, nullptr),
          "holds fewer 16 by 16 tiles than its tile count; the viewer draws none of them, its cells are left empty");
   }
 
   ImagePtr sheet;
   std::string sheet_path = o.objects;
-  if (sheet_path.empty()) sheet_path = ObjectSheetPath(ExecutableDirectory());
+  if (sheet_path.empty()) {
+    std::vector<CaseNote> notes;
+    sheet_path = ObjectSheetPath(ExecutableDirectory(), &notes);
+    for (const CaseNote& note : notes) Warn(note.path, note.text);
+  }
   if (sheet_path != kNoSheet) {
     sheet = LoadObjectSheetImage(sheet_path);
     if (!sheet && !o.objects.empty()) throw ObjectSheetError(sheet_path);
@@ -60,7 +63,7 @@ void RunTmx(const TmxOptions& o) {
     if (!sheet) Warn(sheet_path, "no object sheet there; the object cells are left empty");
   }
 
-  WarnShortTileFiles(o.level);
+  WarnAboutTileFiles(o.level);
   const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path), *encoding);
   if (!out.error.empty()) throw ToolError(o.level, out.error);
   MakeDirectory(o.directory);
@@ -94,11 +97,13 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
                                "Write a level as a Tiled map: DIR/NAME.tmx (NAME: the level's file name, dots "
                                "made underscores) and a PNG tileset image per tile file and for the object sheet.",
                                [options] { RunTmx(*options); });
-  tmx->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")->required();
+  tmx->add_option("LEVEL", options->level,
+                  "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")
+      ->required();
   AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)");
   tmx->add_option("--objects", options->objects,
-                  "object sheet PNG (default: objects.png beside fenxtool, or in the installed share/fenx/); "
-                  "none: no object tileset");
+                  "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
+                  "installed share/fenx/); none: no object tileset");
   tmx->add_option("--encoding", options->encoding,
                   "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it when it saves");
 

@@ -28,25 +28,28 @@ inline LevelGrid ReadLevelInput(const std::string& path) {
   return words;
 }
 
-// Warns about each tile file beside the level that is shorter than its header asks for: the
-// viewer draws its missing data as zeros (black), without a word.
-inline void WarnShortTileFiles(const std::string& level_path,
-                               const std::array<TileFileHeader, TileSetCount>& headers) {
+// Warns about the tile files beside a level: each one taken where several files have its name in
+// other letter case (naming the others), and each one shorter than its header asks for (the
+// viewer draws its missing data as zeros, black, without a word).
+inline void WarnAboutTileFiles(const std::array<TileFileHeader, TileSetCount>& headers,
+                               const std::vector<CaseNote>& notes) {
+  for (const CaseNote& note : notes) Warn(note.path, note.text);
   for (const TileFileHeader& file : headers) {
     if (!file.present) continue;
-    WarnShortTileFile(JoinPath(PathDirectory(level_path), file.file_name), file.file_size,
-                      PlanarTileFileSize(file.count, file.width, file.height));
+    WarnShortTileFile(file.path, file.file_size, PlanarTileFileSize(file.count, file.width, file.height));
   }
 }
-inline void WarnShortTileFiles(const std::string& level_path) {
-  WarnShortTileFiles(level_path, ReadTileFileHeaders(level_path));
+inline void WarnAboutTileFiles(const std::string& level_path) {
+  std::vector<CaseNote> notes;
+  const std::array<TileFileHeader, TileSetCount> headers = ReadTileFileHeaders(level_path, &notes);
+  WarnAboutTileFiles(headers, notes);
 }
 // The same for many levels, each tile file once (levels of one folder share them).
-inline void WarnShortTileFiles(const std::vector<std::string>& level_paths) {
+inline void WarnAboutTileFiles(const std::vector<std::string>& level_paths) {
   std::set<std::string> seen;
   for (const std::string& level : level_paths) {
     if (level == kStdio) continue;
-    if (seen.insert(JoinPath(PathDirectory(level), "." + PathExtension(level))).second) WarnShortTileFiles(level);
+    if (seen.insert(JoinPath(PathDirectory(level), "." + PathExtension(level))).second) WarnAboutTileFiles(level);
   }
 }
 

@@ -28,6 +28,8 @@ std::string UsageText(const std::string& version) {
   for (const Entry& e : kKeys) out << "  " << e.term << ": " << e.text << '\n';
   out << "\nFiles:\n";
   for (const Entry& e : kFiles) out << "  " << e.term << ": " << e.text << '\n';
+  out << "\nOptions (when no level file has that name):\n";
+  for (const Entry& e : kOptions) out << "  " << e.term << ": " << e.text << '\n';
   out << "\nExit status: " << kExitStatus << '\n';
   return out.str();
 }
@@ -46,6 +48,7 @@ std::string ManualPage(const std::string& version) {
   }
   RoffEntries(out, "KEYS", kKeys);
   RoffEntries(out, "FILES", kFiles);
+  RoffEntries(out, "OPTIONS", kOptions);
   out << ".SH \"EXIT STATUS\"\n" << Roff(kExitStatus) << '\n';
   out << ".SH \"SEE ALSO\"\n.BR fenxtool (1)\n";
   return out.str();

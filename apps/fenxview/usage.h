@@ -20,9 +20,14 @@ inline constexpr const char* kDescription[] = {
     "the objects drawn over them from the object sheet.",
     "LEVEL is a level file of exactly 23040 bytes (*.FT1, *.FT2, *.FT3). Without an argument, with more "
     "than one, or when the argument is no existing file, the \"Fenx Level File\" dialog asks for one. A "
-    "file of any other size ends the viewer at once, without a message.",
-    "The viewer's current folder is its own folder: a relative LEVEL is looked up beside the program, "
-    "not in the folder it was started from. It reads files only and never writes one.",
+    "file of any other size ends the viewer at once, without a window or a message box; a line on "
+    "stderr says why, as it does for every way the viewer ends without showing the level, except a "
+    "cancelled dialog.",
+    "The viewer's current folder is its own folder: a relative LEVEL is looked up beside the program "
+    "first, and only when no file of that name is there in the folder it was started from. The game's "
+    "files are found in any letter case (of several names that differ only in case, the first in byte "
+    "order, with a warning). The viewer reads files only and never writes one; a file chosen in the "
+    "open-file dialog is added to the desktop's recently used files, as GTK does for every program.",
 };
 
 inline constexpr Entry kKeys[] = {
@@ -35,11 +40,18 @@ inline constexpr Entry kKeys[] = {
 
 inline constexpr Entry kFiles[] = {
     {"BACK0.EXT ... BACK3.EXT, SOLID0.EXT ... SOLID3.EXT",
-     "the eight tile files, beside the level, with the level's extension; a missing one is named in a "
-     "message and ends the viewer"},
+     "the eight tile files, beside the level, with the level's extension, in any letter case; a missing "
+     "one is named in a message and ends the viewer"},
     {"objects.png",
-     "the object sheet, beside the program, or else in the installed share/fenx/ folder; without it "
-     "objects are shown as their numbers"},
+     "the object sheet, beside the program (in any letter case), or else in the installed share/fenx/ "
+     "folder; without it objects are shown as their numbers"},
+};
+
+// Answered only when no level file of that name is found (neither beside the program nor in the
+// folder it was started from): such a file is the level.
+inline constexpr Entry kOptions[] = {
+    {"-h, --help", "print this text and end"},
+    {"--version", "print the version and end"},
 };
 
 inline constexpr const char* kExitStatus = "0 on every way out, a rejected file included.";

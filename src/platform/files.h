@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fenx {
 
@@ -19,6 +20,21 @@ FileType GetFileType(const std::string& path);
 // For reading it must be a regular file when it is opened, whatever GetFileType said before; a
 // directory or a FIFO gives null at once, without blocking.
 std::FILE* OpenNativeFile(const std::string& path, bool write);
+
+// The file `name` in `directory` ("" for the current directory) found as the game's DOS and
+// Windows file systems find it, without regard to letter case: the exact path when something is
+// there; otherwise, on a file system whose names are case-sensitive, the regular file in that
+// directory whose name differs only in the case of the letters A to Z (the first in the byte
+// order of the names when several do, the others then named in `others`); otherwise the exact
+// path, which names nothing. On Windows the file system itself is case-blind: the exact path.
+std::string FindFileAnyCase(const std::string& directory, const std::string& name,
+                            std::vector<std::string>* others = nullptr);
+
+// `path` as seen from `directory`: path itself when it is absolute, otherwise the two joined.
+std::string ResolvePath(const std::string& directory, const std::string& path);
+
+// The process's current directory, or "" when it cannot be had.
+std::string CurrentDirectory();
 
 // The running program's executable, and the directory that holds it; "" when it cannot be found.
 std::string ExecutablePath();

@@ -14,6 +14,7 @@ namespace {
 
 struct SystemState {
   std::shared_ptr<TSystemBackend> backend;
+  std::optional<std::string> start_directory;
 };
 
 SystemState& State() {
@@ -62,16 +63,23 @@ void ShowMessageBox(const std::string& text, bool serious) {
     std::fprintf(stderr, "%s: %s\n", AppTitle().c_str(), text.c_str());
 }
 
-std::string RequestFile(const std::string& title, const std::string& filter, const std::string& initial_path) {
+std::optional<std::string> RequestFile(const std::string& title, const std::string& filter,
+                                       const std::string& initial_path) {
   if (TSystemBackend* backend = SystemBackend()) return backend->RequestFile(title, filter, initial_path);
-  return "";
+  return std::nullopt;
 }
 
 // The program's own folder becomes the current one, so a relative level path is looked up beside
-// the program, as the original did (kept: docs/faithful.md).
-bool EnterExecutableDirectory() {
-  const std::string dir = ExecutableDirectory();
-  return !dir.empty() && ChangeCurrentDirectory(dir);
+// the program first, as the original did (kept: docs/faithful.md).
+bool EnterExecutableDirectory() { return EnterProgramDirectory(ExecutableDirectory()); }
+
+bool EnterProgramDirectory(const std::string& directory) {
+  const std::string before = CurrentDirectory();
+  if (directory.empty() || !ChangeCurrentDirectory(directory)) return false;
+  State().start_directory = before;
+  return true;
 }
+
+std::string StartDirectory() { return State().start_directory ? *State().start_directory : CurrentDirectory(); }
 
 }  // namespace fenx

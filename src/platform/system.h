@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/canvas.h"
@@ -29,14 +30,15 @@ class TSystemBackend {
   // otherwise; returns when the user dismisses it.
   virtual void ShowMessage(const std::string& caption, const std::string& text, bool serious) = 0;
   // The open-file dialog; filter text is "description:EXT1,EXT2,...". Returns the chosen existing
-  // file, or "" when the user cancels.
-  virtual std::string RequestFile(const std::string& title, const std::string& filter,
-                                  const std::string& initial_path) = 0;
+  // file, "" when the user cancels, or nothing when no dialog can be shown (the backend has then
+  // said why on stderr).
+  virtual std::optional<std::string> RequestFile(const std::string& title, const std::string& filter,
+                                                 const std::string& initial_path) = 0;
 };
 
 // The backend in use; the programs set it at start-up. Without one, the functions below act as
 // a headless machine: no window, no events, a real clock and sleep, messages written to stderr
-// as "title: text", and a dialog that answers "". SetSystemBackend(nullptr) returns to it.
+// as "title: text", and no dialog (nothing). SetSystemBackend(nullptr) returns to it.
 void SetSystemBackend(std::shared_ptr<TSystemBackend> backend);
 TSystemBackend* SystemBackend();
 
@@ -44,9 +46,16 @@ void PumpEvents();
 uint64_t Millisecs();
 void Delay(int32_t ms);
 void ShowMessageBox(const std::string& text, bool serious);  // captioned with AppTitle()
-std::string RequestFile(const std::string& title, const std::string& filter, const std::string& initial_path);
+std::optional<std::string> RequestFile(const std::string& title, const std::string& filter,
+                                       const std::string& initial_path);
 
 // Start-up rule of the programs: the current directory becomes the executable's directory.
+// EnterProgramDirectory does it for any directory (the tests' stand-in for the program's own).
+// The directory that was current before, the one the program was started from, is kept.
 bool EnterExecutableDirectory();
+bool EnterProgramDirectory(const std::string& directory);
+// The directory the program was started from: the current directory before the program entered
+// its own; the current directory itself when it has not done so.
+std::string StartDirectory();
 
 }  // namespace fenx

@@ -23,14 +23,15 @@ int32_t TileSetFramesOf(uint8_t count, uint8_t width, uint8_t height) {
   return across * down >= count ? count : 0;
 }
 
-std::array<TileFileHeader, TileSetCount> ReadTileFileHeaders(const std::string& level_path) {
+std::array<TileFileHeader, TileSetCount> ReadTileFileHeaders(const std::string& level_path,
+                                                             std::vector<CaseNote>* notes) {
   const std::string extension = PathExtension(level_path);
-  const std::string directory = PathDirectory(level_path);
   std::array<TileFileHeader, TileSetCount> headers;
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
     TileFileHeader& header = headers[slot];
     header.file_name = TileFileName(slot, extension);
-    const StreamPtr stream = OpenReadStream(JoinPath(directory, header.file_name));
+    header.path = TileFilePath(level_path, slot, notes);
+    const StreamPtr stream = OpenReadStream(header.path);
     if (!stream) continue;
     uint8_t bytes[3] = {};
     try {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "viewer/level.h"
+#include "viewer/tile_sets.h"
 #include "viewer/view_state.h"
 
 namespace fenx {
@@ -33,7 +34,8 @@ WordFrame WordFrameOf(uint16_t word);
 // A tile file's three header bytes, or why it cannot be had ("" when it was read). A file shorter
 // than three bytes reads 0 for the missing ones, as the decoder does.
 struct TileFileHeader {
-  std::string file_name;  // "BACK0.FT1"
+  std::string file_name;  // "BACK0.FT1", as the viewer looks for it
+  std::string path;       // where it was looked for, in any letter case: "levels/back0.ft1"
   bool present = false;   // the viewer could open it
   uint8_t count = 0;
   uint8_t width = 0;   // 8-pixel groups per row
@@ -46,9 +48,11 @@ struct TileFileHeader {
 // gets no image and none of its words draws anything.
 int32_t TileSetFramesOf(uint8_t count, uint8_t width, uint8_t height);
 
-// The headers of the eight tile files beside a level (BACK0 .. SOLID3 with the level's extension),
-// each read on its own: a missing file is noted, not fatal.
-std::array<TileFileHeader, TileSetCount> ReadTileFileHeaders(const std::string& level_path);
+// The headers of the eight tile files beside a level (BACK0 .. SOLID3 with the level's extension,
+// in any letter case as TileFilePath finds them), each read on its own: a missing file is noted,
+// not fatal. Files passed over for one of the same name in other case are noted in `notes`.
+std::array<TileFileHeader, TileSetCount> ReadTileFileHeaders(const std::string& level_path,
+                                                             std::vector<CaseNote>* notes = nullptr);
 
 // A frame that level words address and their image lacks, with the cells that hold such words.
 struct LackingFrame {

@@ -11,6 +11,17 @@
 
 namespace fenx {
 
+std::string FindGameFile(const std::string& directory, const std::string& name, std::vector<CaseNote>* notes) {
+  std::vector<std::string> others;
+  const std::string path = FindFileAnyCase(directory, name, &others);
+  if (notes && !others.empty()) {
+    std::string text = "taken for " + name + "; not used:";
+    for (size_t i = 0; i < others.size(); ++i) text += (i ? ", " : " ") + others[i];
+    notes->push_back(CaseNote{path, text});
+  }
+  return path;
+}
+
 ImagePtr LoadObjectSheetImage(const std::string& path) {
   return LoadCellImage(StreamSource(path), TileSize, TileSize, 0, ObjectSheetFrames);
 }
@@ -20,8 +31,8 @@ ImagePtr LoadObjectSheetImage(const std::string& path) {
 #endif
 const char* const InstalledDataDirectory = FENX_DATA_FROM_PROGRAM;
 
-std::string ObjectSheetPath(const std::string& program_directory) {
-  const std::string beside = JoinPath(program_directory, ObjectSheetFile);
+std::string ObjectSheetPath(const std::string& program_directory, std::vector<CaseNote>* notes) {
+  const std::string beside = FindGameFile(program_directory, ObjectSheetFile, notes);
   if (GetFileType(beside) != FileType::None) return beside;
   const std::string installed = JoinPath(JoinPath(program_directory, InstalledDataDirectory), ObjectSheetFile);
   return GetFileType(installed) == FileType::File ? installed : beside;
@@ -39,16 +50,23 @@ int64_t RowsOfAddressableFrames(int32_t width, int32_t rows) {
   return std::min<int64_t>(rows, cell_rows * TileSize);
 }
 
+std::string TileFilePath(const std::string& level_path, int32_t slot, std::vector<CaseNote>* notes) {
+  return FindGameFile(PathDirectory(level_path), TileFileName(slot, PathExtension(level_path)), notes);
+}
+
 std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots,
-                              TileSetRows rows) {
-  const std::string extension = PathExtension(level_path);
-  const std::string directory = PathDirectory(level_path);
+                              TileSetRows rows, GameFileLookup* lookup) {
   const TileRowsKept kept = rows == TileSetRows::Addressable ? RowsOfAddressableFrames : TileRowsKept{};
+  std::vector<CaseNote>* notes = lookup ? &lookup->notes : nullptr;
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
-    const std::string name = TileFileName(slot, extension);
+    const std::string path = TileFilePath(level_path, slot, notes);
     uint8_t count = 0, width = 0, height = 0;  // 0: the file's header decides
-    PixmapPtr strip = LoadPlanarTiles(JoinPath(directory, name), count, width, height, /*opaque=*/true, kept);
-    if (!strip) return "Error loading " + name;
+    PixmapPtr strip = LoadPlanarTiles(path, count, width, height, /*opaque=*/true, kept);
+    if (!strip) {
+      if (lookup) lookup->failed_path = path;
+      // The message names the file as the viewer looks for it, whatever case was tried.
+      return "Error loading " + TileFileName(slot, PathExtension(level_path));
+    }
     // Whether the slot gets an image follows the whole strip the header describes, decoded or not; a
     // strip of fewer cells than its count leaves the tile set empty, without a message (kept:
     // docs/faithful.md).

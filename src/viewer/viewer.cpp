@@ -1,6 +1,11 @@
 // RunViewer: the choice and check of the level file, the start-up on it, and the main loop.
 #include "viewer/viewer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
 #include "keyrepeat/key_repeat.h"
 #include "planar/palette.h"
 #include "platform/files.h"
@@ -19,6 +24,19 @@ namespace {
 
 constexpr uint32_t MapClearColor = 0x800080;  // red 128, green 0, blue 128
 
+// Why the command line gave no level, for the line that says so when no dialog could ask either.
+std::string WhyNoLevelArgument(const std::vector<std::string>& args) {
+  if (args.size() <= 1) return "no level file given";
+  if (args.size() > 2) return "one level file is taken, not " + std::to_string(args.size() - 1) + " arguments";
+  const std::string& argument = args[1];
+  if (argument.empty()) return "an empty argument names no level file";
+  const std::string here = ResolvePath(CurrentDirectory(), argument);
+  std::string text = here + ": " + WhyNoFile(argument);
+  const std::string from_start = ResolvePath(StartDirectory(), argument);
+  if (from_start != argument && from_start != here) text += "; " + from_start + ": " + WhyNoFile(from_start);
+  return text;
+}
+
 }  // namespace
 
 void ResetViewerModules() {
@@ -33,7 +51,7 @@ void ResetViewerModules() {
   InitKeyRepeat();
 }
 
-std::string StartViewer(const ViewerStart& start) {
+std::string StartViewer(const ViewerStart& start, GameFileLookup* lookup) {
   ResetViewerModules();
   SetAppTitle(start.title);
   LevelWords = start.words;
@@ -48,8 +66,9 @@ std::string StartViewer(const ViewerStart& start) {
   SetAutoImageFlags(0);  // unmasked, unfiltered, not mipmapped
   SetZoom(start.zoom);
   ViewerState& view = Viewer();
-  view.ObjectSheet = start.object_sheet ? start.object_sheet() : LoadObjectSheetImage(ObjectSheetPath(""));
-  const std::string missing = LoadTileSetImages(start.level_path, view.TileSets);
+  view.ObjectSheet = start.object_sheet ? start.object_sheet()
+                                         : LoadObjectSheetImage(ObjectSheetPath("", lookup ? &lookup->notes : nullptr));
+  const std::string missing = LoadTileSetImages(start.level_path, view.TileSets, TileSetRows::Addressable, lookup);
 
   SetPackedClearColor(MapClearColor);
   view.ScrollColumn = start.scroll_column;
@@ -60,28 +79,84 @@ std::string StartViewer(const ViewerStart& start) {
   return missing;
 }
 
+void TellTerminal(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    std::fprintf(stderr, "%s: %s\n", ViewerProgram, text.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s: %s\n", ViewerProgram, ResolvePath(CurrentDirectory(), path).c_str(), text.c_str());
+  }
+}
+
+std::string WhyNoFile(const std::string& path) {
+  switch (GetFileType(path)) {
+    case FileType::None:
+      return "not found";
+    case FileType::Directory:
+      return "is a folder";
+    case FileType::File:
+      break;
+  }
+  errno = 0;
+  if (std::FILE* file = OpenNativeFile(path, /*write=*/false)) {
+    std::fclose(file);
+    return "cannot be read";
+  }
+  return std::string("cannot be opened (") + (errno ? std::strerror(errno) : "unknown reason") + ")";
+}
+
+std::string FindLevelArgument(const std::string& argument) {
+  if (argument.empty()) return "";
+  if (GetFileType(argument) == FileType::File) return argument;
+  // Only when the program's own directory has no such file: the folder the user started it from.
+  const std::string from_start = ResolvePath(StartDirectory(), argument);
+  if (from_start != argument && GetFileType(from_start) == FileType::File) return from_start;
+  return "";
+}
+
 std::string ChooseLevelPath(const std::vector<std::string>& args) {
-  if (args.size() == 2 && GetFileType(args[1]) == FileType::File) return args[1];
-  return RequestFile(LevelDialogTitle, LevelDialogFilter, "");
+  if (args.size() == 2) {
+    const std::string found = FindLevelArgument(args[1]);
+    if (!found.empty()) return found;
+  }
+  const std::optional<std::string> chosen = RequestFile(LevelDialogTitle, LevelDialogFilter, "");
+  if (chosen) return *chosen;  // "" when cancelled, which needs no word
+  TellTerminal("", WhyNoLevelArgument(args) + ", and no open-file dialog could be shown");
+  return "";
 }
 
 void RunViewer(const std::vector<std::string>& args) {
   SetAppTitle(ViewerTitle);
   const std::string level_path = ChooseLevelPath(args);
-  // Nothing that is not exactly a level file gets a window or a message: the cancelled dialog's
+  // Nothing that is not exactly a level file gets a window or a message box: the cancelled dialog's
   // empty path, a path that cannot be opened, a file of any other size (kept: docs/faithful.md).
+  // Only a line on stderr says why, except after the user's own cancel.
   if (level_path.empty()) return;
   ViewerStart start;
   {
     StreamPtr level = OpenReadStream(level_path);
-    if (!level || level->Size() != LevelFileSize) return;
+    if (!level) {
+      TellTerminal(level_path, WhyNoFile(level_path));
+      return;
+    }
+    if (level->Size() != LevelFileSize) {
+      TellTerminal(level_path, std::to_string(level->Size()) + " bytes, where a level file has exactly " +
+                                   std::to_string(LevelFileSize) + ": not a level");
+      return;
+    }
     // The size was checked, so every word is there.
     ReadLevelWords(*level, start.words);
   }  // the level stream is not needed any more
   start.level_path = level_path;
   start.title = AppTitle() + " - " + PathFileName(level_path);
-  const std::string error = StartViewer(start);
+  GameFileLookup lookup;
+  const std::string error = StartViewer(start, &lookup);
+  for (const CaseNote& note : lookup.notes) TellTerminal(note.path, note.text);
   if (!error.empty()) {
+    if (lookup.failed_path.empty()) {
+      TellTerminal(level_path, "no window could be opened to show it");
+    } else {
+      TellTerminal(lookup.failed_path, "tile file " + WhyNoFile(lookup.failed_path));
+    }
     ShowMessageBox(error, /*serious=*/true);
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "platform/canvas.h"
 #include "viewer/level.h"
+#include "viewer/tile_sets.h"
 
 namespace fenx {
 
@@ -22,7 +23,8 @@ struct ViewerStart {
   CanvasPtr canvas;
   int32_t refresh_hz = 60;
   // The object sheet, loaded once the image flags are 0; null when there is none (objects are then
-  // written as numbers). Unset: "objects.png" in the current directory, the viewer's own.
+  // written as numbers). Unset: "objects.png" (in any letter case) in the current directory, the
+  // viewer's own.
   std::function<ImagePtr()> object_sheet;
   uint8_t zoom = 1;
   int32_t scroll_column = 0;  // clamped to the zoom's limits, as the main loop clamps
@@ -42,17 +44,20 @@ void ResetViewerModules();
 // level is ready to draw (DrawMap, DrawWholeMap, or the main loop), else the message that ends
 // the viewer: "Error opening the window" (nothing after the window is done then), or the first tile
 // file that cannot be loaded ("Error loading SOLID3.FT1"; the files after it are not tried, the
-// rest of the start-up is done).
-std::string StartViewer(const ViewerStart& start);
+// rest of the start-up is done). The game's files are found in any letter case; `lookup`, when
+// given, gets what was found on the way (the tile file that failed, the files passed over).
+std::string StartViewer(const ViewerStart& start, GameFileLookup* lookup = nullptr);
 
 inline constexpr const char* ViewerTitle = "FENX TOLMAR Level Viewer v1.0";
 inline constexpr const char* LevelDialogTitle = "Fenx Level File";
 inline constexpr const char* LevelDialogFilter = "Fenx Data Files (*.FT1, FT2, FT3):FT1,FT2,FT3";
+inline constexpr const char* ViewerProgram = "fenxview";
 
 // Runs the viewer once: args is the process's command line, args[0] the program's own path, and a
 // single further argument naming a regular file is the level to show (otherwise the open-file
 // dialog asks for one). Returns on every way out (a rejected level, a missing tile file, the
-// user's quit); the program then ends with exit status 0. Writes no file.
+// user's quit); the program then ends with exit status 0. Writes no file. Every way out that does
+// not show the level, except a cancelled dialog, also says why in one line on stderr.
 //
 // Start-up: the level path; the level file, which must be exactly LevelFileSize bytes (anything
 // else, or a path that cannot be opened, returns at once with no message and no window); then
@@ -60,8 +65,20 @@ inline constexpr const char* LevelDialogFilter = "Fenx Data Files (*.FT1, FT2, F
 // is shown in a serious message box before the viewer ends; the main loop.
 void RunViewer(const std::vector<std::string>& args);
 
-// The level path: the single argument when it names a regular file, else the open-file dialog's
-// answer ("" when it was cancelled).
+// The level path: the single argument when it names a regular file (FindLevelArgument), else the
+// open-file dialog's answer ("" when it was cancelled or could not be shown).
 std::string ChooseLevelPath(const std::vector<std::string>& args);
+
+// The level file a single command-line argument names: the argument itself, resolved in the
+// current directory (the program's own), when a regular file is there; otherwise, for a relative
+// argument, the regular file of that name in the directory the program was started from, as an
+// absolute path; "" when neither lookup finds a regular file.
+std::string FindLevelArgument(const std::string& argument);
+
+// One line on stderr for a user who started the viewer from a terminal: "fenxview: PATH: TEXT",
+// the path made absolute, or "fenxview: TEXT" for an empty path.
+void TellTerminal(const std::string& path, const std::string& text);
+// Why no file can be read at path: "not found", "is a folder", "cannot be opened (REASON)".
+std::string WhyNoFile(const std::string& path);
 
 }  // namespace fenx

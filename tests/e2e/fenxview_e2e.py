@@ -3,7 +3,7 @@
 xdotool, its window compared pixel for pixel with `fenxtool render --view` of the state it must be
 in, its dialogs found by their titles and answered, and its exit status checked.
 
-Usage: fenxview_e2e.py CASE --bin DIR --demo DEMO.FT1 --send-close PROGRAM --failures DIR
+Usage: fenxview_e2e.py CASE --bin DIR --demo DEMO.FT1 --send-close PROGRAM --failures DIR --version V
 Exit status 0 when the case passed, 1 when it failed.
 
 The arrow keys are read by a key-down query once a pass, and repeat after a pause of four passes
@@ -14,7 +14,9 @@ presses, so taps do for them.
 """
 import argparse
 import os
+import re
 import shutil
+import subprocess
 import sys
 import time
 
@@ -88,6 +90,27 @@ def expect_exit_0(s, proc, what):
         raise Failure("%s: the viewer ended with status %d, not 0" % (what, status))
 
 
+def expect_quiet(s, proc, what):
+    """The user's own ways out (ESC, the close box, a cancelled dialog) say nothing on stderr."""
+    said = s.stderr(proc)
+    if said:
+        raise Failure("%s: the viewer wrote on stderr: %r" % (what, said))
+
+
+def expect_said(s, proc, line, what):
+    """The one line on stderr that tells a terminal user why the viewer ended."""
+    said = s.stderr(proc)
+    if said != line + "\n":
+        raise Failure("%s: stderr is %r, not %r" % (what, said, line + "\n"))
+
+
+def copy_level_set(demo, folder, name_of=lambda name: name):
+    """The demo level and its tile files in folder, each file named name_of(its name)."""
+    os.makedirs(folder, exist_ok=True)
+    for name in [os.path.basename(demo)] + [tile + ".FT1" for tile in TILE_FILES]:
+        shutil.copy(os.path.join(os.path.dirname(demo), name), os.path.join(folder, name_of(name)))
+
+
 def expect_no_viewer_window(s):
     found = s.run(["xdotool", "search", "--onlyvisible", "--name", "^FENX TOLMAR"]).stdout.split()
     if found:
@@ -120,6 +143,7 @@ def case_scroll_and_zoom(s, demo):
     view.step("Right", 1, 0)
     s.key(view.window, "Escape")
     expect_exit_0(s, proc, "ESC")
+    expect_quiet(s, proc, "ESC")
 
 
 def case_numbers_and_letter_check(s, demo):
@@ -145,21 +169,30 @@ def case_close_box(s, demo):
     proc, view, _ = open_viewer(s, demo)
     s.send_close(view.window)
     expect_exit_0(s, proc, "close box")
+    expect_quiet(s, proc, "close box")
 
 
 def case_open_dialog(s, demo):
-    """Without an argument the GTK file chooser asks; a typed path opens that level."""
-    proc = s.start_viewer()
-    dialog = s.wait_windows(DIALOG_TITLE, proc=proc)[0]
-    s.answer_dialog(dialog, "ctrl+l", text=demo)
-    window = s.wait_windows(VIEWER_TITLE + " - " + os.path.basename(demo), proc=proc)[0]
-    if window == dialog:
-        raise Failure("the dialog took the viewer's title")
-    view = View(s, demo, window)
-    view.expect("level chosen in the dialog")
-    view.set_zoom(2)
-    s.key(view.window, "Escape")
-    expect_exit_0(s, proc, "ESC")
+    """Without an argument the GTK file chooser asks; a typed path opens that level. Ctrl+L is
+    pressed and released at once, twice over: the keys that follow it must reach the chooser's
+    location entry without a word from GTK. The only file written is GTK's record of the chosen
+    file in the desktop's recently used list: Mesa keeps no shader cache for the viewer."""
+    for attempt in (1, 2):
+        proc = s.start_viewer()
+        dialog = s.wait_windows(DIALOG_TITLE, proc=proc)[0]
+        s.answer_dialog(dialog, "ctrl+l", text=demo, fast=True)
+        window = s.wait_windows(VIEWER_TITLE + " - " + os.path.basename(demo), proc=proc)[0]
+        if window == dialog:
+            raise Failure("the dialog took the viewer's title")
+        view = View(s, demo, window)
+        view.expect("level chosen in the dialog")
+        view.set_zoom(2)
+        s.key(view.window, "Escape")
+        expect_exit_0(s, proc, "ESC")
+        expect_quiet(s, proc, "the dialog's path, attempt %d" % attempt)
+    left = s.files_left_in_user_dirs()
+    if left != [os.path.join("user", "xdg_data_home", "recently-used.xbel")]:
+        raise Failure("files written in the user's folders: %s" % left)
 
 
 def case_cancelled_dialog(s, demo):
@@ -169,6 +202,7 @@ def case_cancelled_dialog(s, demo):
         dialog = s.wait_windows(DIALOG_TITLE, proc=proc)[0]
         s.answer_dialog(dialog, "Escape")
         expect_exit_0(s, proc, "cancelled dialog for %r" % args)
+        expect_quiet(s, proc, "cancelled dialog for %r" % args)
         expect_no_viewer_window(s)
 
 
@@ -187,6 +221,8 @@ def case_rejected_files(s, demo):
         expect_no_viewer_window(s)
         if s.windows(VIEWER_TITLE) or s.windows(DIALOG_TITLE):
             raise Failure("%s: a message or dialog was shown" % name)
+        expect_said(s, proc, "fenxview: %s: %d bytes, where a level file has exactly 23040: not a level"
+                    % (path, len(data)), name)
 
 
 def case_missing_tile_file(s, demo):
@@ -205,6 +241,90 @@ def case_missing_tile_file(s, demo):
         raise Failure("expected the viewer's window and one message box titled %r, found %s" % (title, windows))
     s.answer_dialog(boxes[0], "Return")
     expect_exit_0(s, proc, "missing SOLID3")
+    expect_said(s, proc, "fenxview: %s: tile file not found" % os.path.join(folder, "SOLID3.FT1"), "missing SOLID3")
+
+
+def case_game_folder(s, demo):
+    """A level set as a game folder's copy gives it: names in any letter case, and a path relative
+    to the folder the viewer is started from (not found beside the program, so looked up there)."""
+    cases = (
+        ("lower case", lambda name: name.lower()),
+        ("mixed case", lambda name: name[0] + name[1:].lower() if name.startswith(("BACK", "SOLID")) else name),
+    )
+    for what, name_of in cases:
+        start = os.path.join(s.work, what.replace(" ", "-"))
+        copy_level_set(demo, os.path.join(start, "set"), name_of)
+        level_name = name_of(os.path.basename(demo))
+        proc = s.start_viewer(os.path.join("set", level_name), cwd=start)
+        window = s.wait_windows(VIEWER_TITLE + " - " + level_name, proc=proc)[0]
+        view = View(s, demo, window)
+        view.expect(what)
+        view.set_zoom(3)
+        s.key(view.window, "Escape")
+        expect_exit_0(s, proc, what)
+        expect_quiet(s, proc, what)
+
+
+def case_without_dialogs_module(s, demo):
+    """fenxview copied alone to a folder of its own (with the object sheet, named in other letter
+    case): its message boxes are SDL's, captioned with the application title; with no dialog to
+    ask for a level it says so and ends with status 0."""
+    alone = os.path.join(s.work, "alone")
+    os.makedirs(alone)
+    program = os.path.join(alone, "fenxview")
+    shutil.copy(s.fenxview, program)
+    shutil.copy(os.path.join(s.bin_dir, "objects.png"), os.path.join(alone, "OBJECTS.png"))
+
+    proc = s.start_viewer(program=program)
+    expect_exit_0(s, proc, "no argument")
+    if "fenxview: no level file given, and no open-file dialog could be shown\n" not in s.stderr(proc):
+        raise Failure("no argument and no dialog: stderr is %r" % s.stderr(proc))
+
+    proc = s.start_viewer(demo, program=program)
+    title = VIEWER_TITLE + " - " + os.path.basename(demo)
+    window = s.wait_windows(title, proc=proc)[0]
+    view = View(s, demo, window)
+    view.expect("first frame, the sheet found as OBJECTS.png")
+    s.key(view.window, "F1")
+    box = s.wait_message_box(title, proc)
+    s.answer_dialog(box, "Return")
+    deadline = time.time() + 10
+    while any(w == box for w, _ in s.unmanaged_windows(title)):
+        if time.time() > deadline:
+            raise Failure("the message box did not go on Return")
+        time.sleep(0.05)
+    view.expect("after the letter check")
+    s.key(view.window, "Escape")
+    expect_exit_0(s, proc, "ESC")
+
+
+def case_help_and_version(s, demo, version):
+    """--help, -h and --version are answered with status 0 and no window; a level file of that
+    name, beside the program or in the starting folder, is still the level."""
+    for option in ("--help", "-h", "--version"):
+        try:
+            r = s.run([s.fenxview, option], cwd=s.work, timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: no answer within 20 s (a dialog or a window instead?)" % option)
+        if r.returncode != 0 or r.stderr:
+            raise Failure("%s: status %d, stderr %r" % (option, r.returncode, r.stderr))
+        if option == "--version":
+            if r.stdout != "fenxview %s\n" % version:
+                raise Failure("--version printed %r, not the project's version %s" % (r.stdout, version))
+        elif not (r.stdout.startswith("fenxview %s" % version) and "Usage: fenxview [LEVEL]" in r.stdout
+                  and re.search(r"F5, F6, F7, F8: +zoom", r.stdout) and "ESC" in r.stdout):
+            raise Failure("%s printed %r" % (option, r.stdout))
+    expect_no_viewer_window(s)
+    start = os.path.join(s.work, "start")
+    copy_level_set(demo, start)
+    shutil.copy(demo, os.path.join(start, "--help"))
+    for tile in TILE_FILES:  # a level without extension: tile files named BACK0. and so on
+        shutil.copy(os.path.join(start, tile + ".FT1"), os.path.join(start, tile + "."))
+    proc = s.start_viewer("--help", cwd=start)
+    window = s.wait_windows(VIEWER_TITLE + " - --help", proc=proc)[0]
+    View(s, demo, window).expect("a level named --help")
+    s.key(window, "Escape")
+    expect_exit_0(s, proc, "ESC")
 
 
 CASES = {
@@ -215,6 +335,9 @@ CASES = {
     "cancelled_dialog": case_cancelled_dialog,
     "rejected_files": case_rejected_files,
     "missing_tile_file": case_missing_tile_file,
+    "game_folder": case_game_folder,
+    "without_dialogs_module": case_without_dialogs_module,
+    "help_and_version": case_help_and_version,
 }
 
 
@@ -225,11 +348,16 @@ def main():
     parser.add_argument("--demo", required=True)
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--failures", required=True)
+    parser.add_argument("--version", required=True)
     args = parser.parse_args()
-    session = Session(args.bin, args.failures, args.case, send_close=args.send_close)
+    session = Session(args.bin, args.failures, args.case, send_close=args.send_close, fresh_user_dirs=True)
     started = time.time()
     try:
-        CASES[args.case](session, os.path.abspath(args.demo))
+        case = CASES[args.case]
+        if case is case_help_and_version:
+            case(session, os.path.abspath(args.demo), args.version)
+        else:
+            case(session, os.path.abspath(args.demo))
     except Failure as failure:
         print("FAILED %s: %s" % (args.case, failure))
         return 1

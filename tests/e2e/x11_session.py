@@ -58,7 +58,8 @@ class Session:
     words, such as ["wine"]); send_close is the program that asks a window to close, when the
     case needs it."""
 
-    def __init__(self, bin_dir, failures_dir, case, send_close=None, launcher=(), suffix="", env=None):
+    def __init__(self, bin_dir, failures_dir, case, send_close=None, launcher=(), suffix="", env=None,
+                 fresh_user_dirs=False):
         self.bin_dir = bin_dir
         self.fenxview = os.path.join(bin_dir, "fenxview" + suffix)
         self.fenxtool_program = os.path.join(bin_dir, "fenxtool" + suffix)
@@ -73,6 +74,14 @@ class Session:
         self.env = dict(os.environ)
         # GTK without a session bus or accessibility bus, Mesa's software rasteriser.
         self.env.update(GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1")
+        # fresh_user_dirs: the user's folders of the session's own, empty at first, so that what the
+        # programs leave there can be told (and nothing lands in the real ones).
+        self.user_dirs = {}
+        for name in ("HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME") if fresh_user_dirs else ():
+            path = os.path.join(self.work, "user", name.lower())
+            os.makedirs(path)
+            self.user_dirs[name] = path
+        self.env.update(self.user_dirs)
         # In the sanitizer build, the leak check at exit would report what libdbus (under SDL) and
         # Mesa's unloaded drivers keep, which no suppression can name; the viewer's own code is
         # leak-checked by the unit tests on the scripted backend. Everything else stays checked.
@@ -112,15 +121,30 @@ class Session:
 
     # --- processes and windows ----------------------------------------------------------------
 
-    def start_viewer(self, *args, cwd=None):
-        """fenxview with args, started from cwd (by default the scratch folder, not the program's);
-        its output goes to a log, proc.log."""
+    def start_viewer(self, *args, cwd=None, program=None):
+        """fenxview (or another copy of it, program) with args, started from cwd (by default the
+        scratch folder, not the program's); its output goes to a log, proc.log."""
         log = open(os.path.join(self.work, "fenxview-%d.log" % len(self.processes)), "w+")
-        proc = subprocess.Popen([*self.launcher, self.fenxview, *args], env=self.env, cwd=cwd or self.work,
-                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        proc = subprocess.Popen([*self.launcher, program or self.fenxview, *args], env=self.env,
+                                cwd=cwd or self.work, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
         proc.log = log
         self.processes.append(proc)
         return proc
+
+    def stderr(self, proc):
+        """What the viewer wrote: its log, which is stderr, since the viewer writes on stdout only
+        for --help and --version."""
+        proc.log.flush()
+        with open(proc.log.name) as f:
+            return f.read()
+
+    def files_left_in_user_dirs(self):
+        """Every file under the session's home and XDG folders, relative to the work folder."""
+        found = []
+        for path in self.user_dirs.values():
+            for root, _, files in os.walk(path):
+                found += [os.path.relpath(os.path.join(root, f), self.work) for f in files]
+        return sorted(found)
 
     def fenxtool(self, *args, cwd=None):
         """fenxtool with args, run in the scratch folder; raises Failure unless it succeeds."""
@@ -157,6 +181,33 @@ class Session:
             time.sleep(0.05)
         raise Failure("window %d (%r) is still there after %.0f s" % (window, title, timeout))
 
+    def unmanaged_windows(self, title):
+        """Windows named exactly title, found in the whole window tree: SDL's own message box is
+        there, though xdotool's search by name does not find it. [(id, (width, height))]."""
+        r = self.run(["xwininfo", "-root", "-tree"])
+        found = []
+        for line in r.stdout.splitlines():
+            parts = line.split(None, 1)
+            if len(parts) < 2 or not parts[0].startswith("0x") or not parts[1].startswith('"' + title + '":'):
+                continue
+            geometry = next((w for w in parts[1][len(title) + 3:].split() if "x" in w and "+" in w), None)
+            if geometry:
+                w, h = geometry.split("+")[0].split("x")
+                found.append((int(parts[0], 16), (int(w), int(h))))
+        return found
+
+    def wait_message_box(self, title, proc, timeout=15.0):
+        """A message box titled title: a window of that name that is not the viewer's 640 by 480."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            boxes = [w for w, size in self.unmanaged_windows(title) if size != WINDOW_SIZE]
+            if boxes:
+                return boxes[0]
+            if proc.poll() is not None:
+                raise Failure("the viewer ended (status %s) before a message box titled %r appeared" % (proc.returncode, title))
+            time.sleep(0.05)
+        raise Failure("no message box titled %r within %.0f s" % (title, timeout))
+
     def size(self, window):
         r = self.run(["xdotool", "getwindowgeometry", str(window)])
         for line in r.stdout.splitlines():
@@ -184,11 +235,12 @@ class Session:
         time.sleep(seconds)
         self.run(["xdotool", "keyup", "--window", str(window), key], check=True)
 
-    def answer_dialog(self, window, *keys, text=None):
-        """A GTK window ignores keys sent to it directly: focus it, then type."""
+    def answer_dialog(self, window, *keys, text=None, fast=False):
+        """A GTK window ignores keys sent to it directly: focus it, then type. fast: each key's
+        press and release without a pause between them, as quick fingers give."""
         self.run(["xdotool", "windowfocus", "--sync", str(window)], check=True)
         for k in keys:
-            self.run(["xdotool", "key", k], check=True)
+            self.run(["xdotool", "key", *(["--delay", "0"] if fast else []), k], check=True)
             time.sleep(0.3)
         if text is not None:
             self.run(["xdotool", "type", "--delay", "30", text], check=True)

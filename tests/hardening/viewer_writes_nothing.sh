@@ -14,9 +14,9 @@
 #
 # Opens for writing that the viewer does not make itself are named here and allowed, each for a
 # reason: the GPU device nodes under /dev/dri, which Mesa opens read-write to talk to the driver
-# (no file is written), and /dev/null and /dev/tty, which are not files. Mesa's shader cache would
-# be written under the home folder; it is turned off for the run (MESA_SHADER_CACHE_DISABLE), since
-# it is the graphics driver's cache and not the viewer's.
+# (no file is written), and /dev/null and /dev/tty, which are not files. The user's home, cache,
+# config and data folders are fresh and empty for the run, and must stay so: Mesa's shader cache,
+# which it would keep in the cache folder, is the one the viewer turns off for itself.
 set -euo pipefail
 
 FENXVIEW=$1
@@ -40,7 +40,10 @@ unset DISPLAY
 read -r DISPLAY XVFB_PID < <("$(dirname "$0")/../start_xvfb.sh") || true
 [ -n "${DISPLAY:-}" ] || { echo "cannot start Xvfb"; exit 1; }
 export DISPLAY
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1
+unset MESA_SHADER_CACHE_DISABLE MESA_GLSL_CACHE_DISABLE MESA_SHADER_CACHE_DIR MESA_GLSL_CACHE_DIR
+mkdir -p "$WORK/user/home" "$WORK/user/cache" "$WORK/user/config" "$WORK/user/data"
+export HOME=$WORK/user/home XDG_CACHE_HOME=$WORK/user/cache XDG_CONFIG_HOME=$WORK/user/config XDG_DATA_HOME=$WORK/user/data
 # In the sanitizer build the leak check at exit would report what libdbus (under SDL) and Mesa keep;
 # the viewer's own code is leak-checked by the unit tests. Everything else stays checked.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -122,4 +125,10 @@ if [ -n "$unexplained" ]; then
   printf '%s\n' "$unexplained" | sed 's/^/  /'
   exit 1
 fi
-echo "no file opened for writing"
+left=$(find "$WORK/user" -mindepth 2 | sed "s|^$WORK/user/||")
+if [ -n "$left" ]; then
+  echo "written in the user's folders:"
+  printf '%s\n' "$left" | sed 's/^/  /'
+  exit 1
+fi
+echo "no file opened for writing; the user's folders are as empty as they were"

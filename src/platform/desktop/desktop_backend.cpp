@@ -30,6 +30,9 @@ bool StartVideo() {
   // The window's own surface (its first frame, window_canvas.h) is the system's plain one: SDL
   // would otherwise make it a texture of a second OpenGL context, the very cost it avoids.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The viewer writes no file, and so neither does its graphics driver: Mesa would otherwise keep
+  // the shaders it compiles in a cache under the user's home folder. Read when the driver starts.
+  SDL_setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a display SDL falls back on a driver whose windows nobody sees (and so nobody can
   // close): that is no window at all, unless such a driver was asked for by name (the tests do).
@@ -171,8 +174,8 @@ void TDesktopBackend::ShowMessage(const std::string& caption, const std::string&
   ShowSystemMessage(caption, text, serious);
 }
 
-std::string TDesktopBackend::RequestFile(const std::string& title, const std::string& filter,
-                                         const std::string& initial_path) {
+std::optional<std::string> TDesktopBackend::RequestFile(const std::string& title, const std::string& filter,
+                                                        const std::string& initial_path) {
   return RequestSystemFile(title, ParseFileFilter(filter), initial_path);
 }
 

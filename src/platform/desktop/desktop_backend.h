@@ -25,7 +25,8 @@ class TDesktopBackend : public TSystemBackend {
   uint64_t Milliseconds() override;
   void Sleep(int32_t ms) override;
   void ShowMessage(const std::string& caption, const std::string& text, bool serious) override;
-  std::string RequestFile(const std::string& title, const std::string& filter, const std::string& initial_path) override;
+  std::optional<std::string> RequestFile(const std::string& title, const std::string& filter,
+                                         const std::string& initial_path) override;
 
  private:
   void KeyEvent(int scancode, bool pressed);

@@ -2,6 +2,7 @@
 // per system implements them (dialogs_gtk.cpp here; a Win32 file can take its place).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/desktop/file_filter.h"
@@ -10,12 +11,13 @@ namespace fenx {
 
 // A modal message box with an OK button, captioned `caption`, with the warning icon when serious
 // and the information icon otherwise. Returns when the user dismisses it; writes the message to
-// stderr when no dialog can be shown.
+// stderr when no box can be shown.
 void ShowSystemMessage(const std::string& caption, const std::string& text, bool serious);
 
 // The open-file dialog in open mode: one filter entry, only existing files. An empty initial path
-// leaves the starting folder to the system. Returns the chosen file, or "" when the user cancels
-// or no dialog can be shown.
-std::string RequestSystemFile(const std::string& title, const TFileFilter& filter, const std::string& initial_path);
+// leaves the starting folder to the system. Returns the chosen file, "" when the user cancels, or
+// nothing when no dialog can be shown (said once on stderr).
+std::optional<std::string> RequestSystemFile(const std::string& title, const TFileFilter& filter,
+                                             const std::string& initial_path);
 
 }  // namespace fenx

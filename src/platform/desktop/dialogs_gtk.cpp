@@ -43,6 +43,16 @@ gboolean FilterAccepts(const GtkFileFilterInfo* info, gpointer data) {
 
 void DeleteFilter(gpointer data) { delete static_cast<TFileFilter*>(data); }
 
+// Ctrl+L gives the keyboard focus to the chooser's location entry, which GTK realizes only when it
+// next lays the dialog out; a key event that comes first (the release of Ctrl, a letter typed at
+// once) would go to a widget that is not realized, which GTK refuses with a critical warning,
+// losing the key. Realizing the focus widget before the event reaches it closes that gap.
+gboolean RealizeFocusFirst(GtkWidget* dialog, GdkEvent*, gpointer) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focus && !gtk_widget_get_realized(focus)) gtk_widget_realize(focus);
+  return FALSE;  // the event then goes its usual way
+}
+
 void StartIn(GtkFileChooser* chooser, const std::string& initial_path) {
   if (initial_path.empty()) return;
   if (g_file_test(initial_path.c_str(), G_FILE_TEST_IS_DIR)) {
@@ -86,6 +96,8 @@ extern "C" bool FENX_DIALOGS_EXPORT fenx_gtk_request_file(const std::string& tit
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(RealizeFocusFirst), nullptr);
+  g_signal_connect(dialog, "key-release-event", G_CALLBACK(RealizeFocusFirst), nullptr);
 
   // One filter entry. GTK's patterns are case-sensitive, so a custom test matches the extensions.
   GtkFileFilter* entry = gtk_file_filter_new();
@@ -94,8 +106,9 @@ extern "C" bool FENX_DIALOGS_EXPORT fenx_gtk_request_file(const std::string& tit
   gtk_file_chooser_add_filter(chooser, entry);
   StartIn(chooser, initial_path);
 
-  // GTK adds the chosen file to the desktop's list of recently used files, as system dialogs do.
-  // Turning that off through GtkSettings would not keep the list as it is: GTK empties it.
+  // GTK adds the chosen file to the desktop's list of recently used files, as the system dialogs
+  // of other desktops do: the one file the viewer makes the system write. Turning that off
+  // through GtkSettings would not keep the list as it is: GTK empties it.
   while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     gchar* name = gtk_file_chooser_get_filename(chooser);
     const bool existing = name && g_file_test(name, G_FILE_TEST_IS_REGULAR);

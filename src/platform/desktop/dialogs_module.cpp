@@ -1,6 +1,8 @@
 // The system dialogs on Linux: the GTK dialogs module, loaded from beside the program (the build
 // tree) or from the installation's private library folder when the first dialog is shown. Without
-// it (or without a display) messages go to stderr and the open-file dialog answers "".
+// it (or without GTK), message boxes are SDL's own, and there is no open-file dialog; a message
+// that no box can show goes to stderr.
+#include <SDL.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -45,7 +47,10 @@ const DialogsModule& LoadedModule() {
   // Never unloaded: GTK cannot be unloaded once started.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    std::fprintf(stderr, "cannot load the dialogs: %s\n", dlerror());
+    std::fprintf(stderr,
+                 "cannot load the dialogs (%s): message boxes are shown without GTK, and there is no "
+                 "open-file dialog\n",
+                 dlerror());
     return module;
   }
   module.show_message = reinterpret_cast<ShowMessageEntry>(dlsym(handle, kShowMessageEntry));
@@ -53,19 +58,33 @@ const DialogsModule& LoadedModule() {
   return module;
 }
 
+// SDL's own message box: it needs neither GTK nor SDL's video to be started. Its X11 form draws
+// no icon; the flag still tells a warning from an information wherever SDL can show it.
+bool ShowSdlMessage(const std::string& caption, const std::string& text, bool serious) {
+  const Uint32 flags = serious ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+  return SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0;
+}
+
 }  // namespace
 
 void ShowSystemMessage(const std::string& caption, const std::string& text, bool serious) {
   const DialogsModule& module = LoadedModule();
   if (module.show_message && module.show_message(caption, text, serious)) return;
+  if (ShowSdlMessage(caption, text, serious)) return;
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-std::string RequestSystemFile(const std::string& title, const TFileFilter& filter, const std::string& initial_path) {
+std::optional<std::string> RequestSystemFile(const std::string& title, const TFileFilter& filter,
+                                             const std::string& initial_path) {
   const DialogsModule& module = LoadedModule();
   std::string chosen;
   if (module.request_file && module.request_file(title, filter, initial_path, chosen)) return chosen;
-  return "";
+  if (module.request_file) {
+    static bool said = false;  // once, however often the dialog is asked for
+    if (!said) std::fprintf(stderr, "cannot show the open-file dialog: GTK cannot start (no display?)\n");
+    said = true;
+  }
+  return std::nullopt;
 }
 
 }  // namespace fenx

@@ -43,7 +43,8 @@ void ShowSystemMessage(const std::string& caption, const std::string& text, bool
   }
 }
 
-std::string RequestSystemFile(const std::string& title, const TFileFilter& filter, const std::string& initial_path) {
+std::optional<std::string> RequestSystemFile(const std::string& title, const TFileFilter& filter,
+                                             const std::string& initial_path) {
   EnterComApartment();
   const std::wstring wide_title = DisplayWideFromUtf8(title);
   const std::wstring filter_spec = DisplayWideFromUtf8(CommonDialogFilter(filter));
@@ -76,7 +77,8 @@ std::string RequestSystemFile(const std::string& title, const TFileFilter& filte
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
   if (!GetOpenFileNameW(&dialog)) {
     if (const DWORD error = CommDlgExtendedError()) {
-      std::fprintf(stderr, "the open-file dialog failed (error 0x%lx)\n", static_cast<unsigned long>(error));
+      std::fprintf(stderr, "cannot show the open-file dialog (error 0x%lx)\n", static_cast<unsigned long>(error));
+      return std::nullopt;
     }
     return "";  // cancelled
   }

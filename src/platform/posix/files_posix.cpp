@@ -1,17 +1,31 @@
 // Files and the process on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/path.h"
 
 namespace fenx {
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+
+}  // namespace
 
 FileType GetFileType(const std::string& path) {
   struct stat st {};
@@ -39,6 +53,43 @@ std::FILE* OpenNativeFile(const std::string& path, bool write) {
   std::FILE* file = ::fdopen(fd, "rb");
   if (!file) ::close(fd);
   return file;
+}
+
+std::string FindFileAnyCase(const std::string& directory, const std::string& name,
+                            std::vector<std::string>* others) {
+  if (others) others->clear();
+  const std::string exact = JoinPath(directory, name);
+  struct stat st {};
+  // Only a name that is certainly not there is looked for in other cases (not one that cannot be
+  // looked at, such as a folder without the right to enter it).
+  if (name.empty() || ::stat(exact.c_str(), &st) == 0 || errno != ENOENT) return exact;
+  DIR* folder = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!folder) return exact;
+  std::vector<std::string> matches;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string candidate = entry->d_name;
+    if (SameIgnoringAsciiCase(candidate, name) && GetFileType(JoinPath(directory, candidate)) == FileType::File) {
+      matches.push_back(candidate);
+    }
+  }
+  ::closedir(folder);
+  if (matches.empty()) return exact;
+  std::sort(matches.begin(), matches.end());  // std::string compares as unsigned bytes
+  if (others) others->assign(matches.begin() + 1, matches.end());
+  return JoinPath(directory, matches.front());
+}
+
+std::string ResolvePath(const std::string& directory, const std::string& path) {
+  return !path.empty() && path[0] == '/' ? path : JoinPath(directory, path);
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (errno != ERANGE || buffer.size() >= (1u << 20)) return "";
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 std::string ExecutablePath() {

@@ -88,6 +88,32 @@ std::FILE* OpenNativeFile(const std::string& path, bool write) {
   return _wfopen(wide->c_str(), write ? L"wb" : L"rb");
 }
 
+// Windows' file systems find a name whatever its letter case.
+std::string FindFileAnyCase(const std::string& directory, const std::string& name,
+                            std::vector<std::string>* others) {
+  if (others) others->clear();
+  return JoinPath(directory, name);
+}
+
+// A path with a drive but no root ("C:x"), or a root but no drive ("\x"), is joined as Windows
+// resolves it: std::filesystem follows those rules.
+std::string ResolvePath(const std::string& directory, const std::string& path) {
+  if (directory.empty()) return path;
+  const std::filesystem::path relative = FileSystemPath(path);
+  if (relative.empty()) return JoinPath(directory, path);  // no valid name: it names nothing either way
+  return Utf8Path(FileSystemPath(directory) / relative);
+}
+
+std::string CurrentDirectory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return "";
+  std::wstring buffer(length, L'\0');
+  const DWORD written = GetCurrentDirectoryW(length, buffer.data());
+  if (written == 0 || written >= length) return "";
+  buffer.resize(written);
+  return Utf8FromWide(buffer);
+}
+
 std::string ExecutablePath() {
   // The path may be longer than MAX_PATH; a result that fills the buffer may have been cut.
   std::wstring buffer(MAX_PATH, L'\0');
