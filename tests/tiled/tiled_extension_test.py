@@ -14,8 +14,8 @@ Cases:
               holds the new words, and fenxview's first frame (under X) is fenxtool render's of it,
               changed exactly in those cells
 
-Usage: tiled_extension_test.py CASE --bin DIR --extension DIR --demo DEMO.FT1 [--send-close PROGRAM]
-Exit status 0 when the case passed, 1 when it failed, 77 when a tool it needs is missing.
+Usage: tiled_extension_test.py CASE --bin DIR --extension DIR --demo DEMO.FT1 [--keep DIR]
+Exit status 0 when the case passed, 1 when it failed, 77 when Tiled is not installed.
 """
 import argparse
 import filecmp
@@ -163,11 +163,6 @@ def expect_failure(result, what, *texts):
             raise Failure("%s: %r is not in Tiled's message: %s" % (what, text, result.stderr.strip()))
 
 
-def has_import(fenxtool):
-    listing = subprocess.run([fenxtool, "--help"], capture_output=True, text=True).stdout
-    return any(line.split()[:1] == ["import"] for line in listing.splitlines())
-
-
 # --- the cases --------------------------------------------------------------------------------------
 
 def case_reads(args, work):
@@ -235,9 +230,6 @@ def random_level_sets(args, work):
 
 def case_round_trip(args, work):
     fenxtool = os.path.join(args.bin, "fenxtool")
-    if not has_import(fenxtool):
-        print("skipped: this fenxtool has no import command")
-        return SKIP
     tiled = Tiled(os.path.join(work, "env"), args.extension, fenxtool)
     for level in random_level_sets(args, work):
         name = os.path.basename(level)
@@ -312,9 +304,6 @@ def quiet_cells(words):
 
 def case_edited(args, work):
     fenxtool = os.path.join(args.bin, "fenxtool")
-    if not has_import(fenxtool):
-        print("skipped: this fenxtool has no import command")
-        return SKIP
     from PIL import Image
     from x11_session import VIEWER_TITLE, Session
     from x11_session import Failure as SessionFailure
@@ -361,7 +350,7 @@ def case_edited(args, work):
     shown.alpha_composite(Image.open(raster).convert("RGBA").crop((0, 0, VIEW_COLUMNS * CELL, VIEW_ROWS * CELL)))
     shown = shown.convert("RGB")
 
-    session = Session(args.bin, os.path.join(work, "failures"), "edited", send_close=args.send_close)
+    session = Session(args.bin, os.path.join(work, "failures"), "edited")
     try:
         viewer = session.start_viewer(edited)
         window = session.wait_windows(VIEWER_TITLE + " - EDITED.FT1", proc=viewer)[0]
@@ -391,7 +380,6 @@ def main():
     parser.add_argument("--bin", required=True, help="the folder of fenxtool and fenxview")
     parser.add_argument("--extension", required=True, help="the extension's folder (tiled/)")
     parser.add_argument("--demo", required=True, help="the demo level, DEMO.FT1 with its tile files")
-    parser.add_argument("--send-close", help="the e2e tests' send_close program")
     parser.add_argument("--keep", help="make the files in this folder and keep them")
     args = parser.parse_args()
     args.demo = os.path.abspath(args.demo)
@@ -403,15 +391,13 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="fenx-tiled-")
     os.makedirs(work, exist_ok=True)
     try:
-        status = CASES[args.case](args, work)
+        CASES[args.case](args, work)
     except Failure as failure:
         print("FAILED %s: %s" % (args.case, failure))
         return 1
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
-    if status == SKIP:
-        return SKIP
     print("passed %s" % args.case)
     return 0
 
