@@ -96,12 +96,10 @@ std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
   return "";
 }
 
-// The pictures need only tRNS of the ancillary chunks, and tEXt carries notes of our own; libpng
-// skips every other ancillary chunk unread (no text to inflate, no colour profile to keep).
+// The pictures need only tRNS of the ancillary chunks: libpng skips every other one unread (no
+// text to inflate, no colour profile to keep). Text entries are read from the bytes (png_text.h).
 void SkipUnusedChunks(png_structp png) {
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);  // all but IHDR PLTE tRNS IDAT IEND
-  static constexpr png_byte kText[] = {'t', 'E', 'X', 't', '\0'};
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kText, 1);
 }
 
 void SetMessage(std::string* error, const std::string& text) {
