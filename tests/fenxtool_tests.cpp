@@ -295,8 +295,14 @@ TEST_F(FenxtoolTest, UnreadableInputsAreNamed) {
 // The group F0 FF 0F 33 55 gives colour indices 1 9 5 13 3 11 7 15 and mask 1 1 1 1 0 0 0 0.
 TEST_F(FenxtoolTest, TilesDecodesOpaqueOrMasked) {
   Write("one.ft1", Hex("01 01 01 F0 FF 0F 33 55"));
-  ASSERT_EQ(Run("tiles one.ft1 -o opaque.png").status, kOk);
-  ASSERT_EQ(Run("tiles one.ft1 -o masked.png --masked").status, kOk);
+  const RunResult opaqueRun = Run("tiles one.ft1 -o opaque.png");
+  ASSERT_EQ(opaqueRun.status, kOk);
+  // The opaque strip cannot show the mask, and says so: encoding it again would lose it.
+  EXPECT_EQ(opaqueRun.err, "fenxtool: one.ft1: note: 4 pixels with mask bit 0 are drawn opaque, and encode-tiles "
+                           "would give them mask bit 1 (--masked keeps the mask)\n");
+  const RunResult maskedRun = Run("tiles one.ft1 -o masked.png --masked");
+  ASSERT_EQ(maskedRun.status, kOk);
+  EXPECT_EQ(maskedRun.err, "");
   const PixmapPtr opaque = ReadPicture("opaque.png");
   const PixmapPtr masked = ReadPicture("masked.png");
   ASSERT_TRUE(opaque && masked);

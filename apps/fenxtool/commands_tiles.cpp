@@ -1,6 +1,8 @@
 // fenxtool tiles and encode-tiles: a planar tile file to a PNG strip of its tiles, and back. The
 // strip records its tile height and mask choice in two PNG text entries, so that encode-tiles gives
 // back the same file without repeating the options.
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -26,6 +28,8 @@ inline constexpr int32_t kLevelTileSize = 16;
 // How many of the pixels of a colour the palette lacks a message lists.
 inline constexpr size_t kListedPixels = 4;
 
+std::string Pixels(int64_t n) { return std::to_string(n) + (n == 1 ? " pixel" : " pixels"); }
+
 struct TilesOptions {
   std::string input;
   std::string output;
@@ -34,6 +38,23 @@ struct TilesOptions {
   int64_t width = 0;
   int64_t height = 0;
 };
+
+// The pixels whose mask bit is 0 among the first dataBytes bytes after the header (every fifth byte,
+// from the first, is a group's mask): a strip decoded opaque shows them opaque, so the file made
+// from it again gives them mask bit 1.
+int64_t MaskedOutPixels(TStream& stream, int64_t dataBytes) {
+  if (dataBytes <= 0 || stream.Seek(3) != 3) return 0;
+  int64_t pixels = 0;
+  uint8_t chunk[40960];
+  for (int64_t offset = 0; offset < dataBytes;) {
+    const auto want = static_cast<int32_t>(std::min<int64_t>(sizeof chunk, dataBytes - offset));
+    const int32_t got = stream.Read(chunk, want);
+    if (got <= 0) break;
+    for (int32_t i = static_cast<int32_t>((5 - offset % 5) % 5); i < got; i += 5) pixels += 8 - std::popcount(chunk[i]);
+    offset += got;
+  }
+  return pixels;
+}
 
 void RunTiles(const TilesOptions& o) {
   const std::string name = InputName(o.input);
@@ -46,7 +67,13 @@ void RunTiles(const TilesOptions& o) {
   const PixmapPtr strip = LoadPlanarTiles(stream, count, width, height, !o.masked);
   const std::vector<PngText> record = {{kTileHeightKey, std::to_string(height)}, {kMaskedKey, o.masked ? "yes" : "no"}};
   WritePicture(strip, name, "the tiles cannot be read", o.output, record);
-  WarnShortTileFile(name, present, PlanarTileFileSize(count, width, height));
+  const int64_t needed = PlanarTileFileSize(count, width, height);
+  WarnShortTileFile(name, present, needed);
+  if (o.masked) return;
+  if (const int64_t hidden = MaskedOutPixels(*stream, std::min(present, needed) - 3); hidden > 0) {
+    Note(name, Pixels(hidden) + " with mask bit 0 " + (hidden == 1 ? "is" : "are") +
+                   " drawn opaque, and encode-tiles would give them mask bit 1 (--masked keeps the mask)");
+  }
 }
 
 struct EncodeTilesOptions {
@@ -97,8 +124,6 @@ int64_t TransparentPixels(const TPixmap& picture) {
   }
   return count;
 }
-
-std::string Pixels(int64_t n) { return std::to_string(n) + (n == 1 ? " pixel" : " pixels"); }
 
 // Refuses a picture with colours the palette lacks, naming how many pixels and the first few.
 void RefuseOffPalette(const std::string& name, const TPixmap& picture) {
