@@ -2,20 +2,26 @@
 # Batch rendering of 64 levels (variants of the demo level, each its rows rotated by a different
 # count, beside the demo's tile files): one `fenxtool render FOLDER -o OUT` process against one
 # `fenxtool render LEVEL -o OUT.png` process per level, run one after the other; and the batch on
-# one worker (--jobs 1), which separates the gain of the threads from that of starting one process.
+# one worker (--jobs 1, all in the one process, one core's work), which separates the gain of the
+# worker processes from that of starting one process.
 # Median wall time of RUNS runs each (default 3), runs interleaved.
-#   bench/batch_render.sh [BUILD_DIR]      (default: build; ZOOM=Z renders at another zoom)
+#   bench/batch_render.sh [BUILD_DIR]      (default: build; ZOOM=Z renders at another zoom; EACH=0
+#                                           leaves out the process per level, slow under Wine, where
+#                                           BUILD_DIR is build-windows/host, whose fenxtool runs
+#                                           fenxtool.exe)
 # One line:
-#   batch_render levels=64 zoom=1 cores=C batch_ms=... one_process_each_ms=... speedup=...x
-#                batch_jobs1_ms=... thread_speedup=...x ideal=...x efficiency=... goal>=0.80 ok|MISSED
+#   batch_render levels=64 zoom=1 cores=C load=L batch_ms=... one_process_each_ms=... speedup=...x
+#                batch_jobs1_ms=... worker_speedup=...x ideal=...x efficiency=... goal>=0.80 ok|MISSED
 # Goal: near-linear in the cores. With C workers the 64 levels take ceil(64 / C) rounds, so the
-# ideal thread_speedup is 64 / ceil(64 / C); efficiency is thread_speedup over that ideal. The
-# speedup over one process each is larger than thread_speedup by what starting a process costs,
-# and smaller where a single render spreads its PNG encoding over the cores itself.
+# ideal worker_speedup is 64 / ceil(64 / C); efficiency is worker_speedup over that ideal. L is the
+# machine's load when the run began: other work on the cores lowers the efficiency. The speedup
+# over one process each is larger than worker_speedup by what starting a process costs, and
+# smaller where a single render spreads its PNG encoding over the cores itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 RUNS=${RUNS:-3}
+EACH=${EACH:-1}
 ZOOM=${ZOOM:-1}
 LEVELS=64
 FENXTOOL=$BUILD/bin/fenxtool
@@ -56,12 +62,13 @@ time_ms() {  # COMMAND...: prints its wall time in milliseconds
 }
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
+load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
 : >"$WORK/batch.txt"
 : >"$WORK/each.txt"
 : >"$WORK/jobs1.txt"
 for _ in $(seq "$RUNS"); do
   time_ms batch >>"$WORK/batch.txt"
-  time_ms one_process_each >>"$WORK/each.txt"
+  if [ "$EACH" != 0 ]; then time_ms one_process_each >>"$WORK/each.txt"; fi
   time_ms batch --jobs 1 >>"$WORK/jobs1.txt"
 done
 count=$(find "$WORK/out" -name '*.png' | wc -l)
@@ -70,11 +77,13 @@ count=$(find "$WORK/out" -name '*.png' | wc -l)
 batch_ms=$(median <"$WORK/batch.txt")
 each_ms=$(median <"$WORK/each.txt")
 jobs1_ms=$(median <"$WORK/jobs1.txt")
-awk -v n="$LEVELS" -v z="$ZOOM" -v c="$(nproc)" -v b="$batch_ms" -v e="$each_ms" -v j="$jobs1_ms" 'BEGIN {
+awk -v n="$LEVELS" -v z="$ZOOM" -v c="$(nproc)" -v l="$load" -v b="$batch_ms" -v e="$each_ms" -v j="$jobs1_ms" \
+    -v each="$EACH" 'BEGIN {
   if (b < 1) b = 1
   rounds = int((n + c - 1) / c)
   ideal = n / rounds
   efficiency = (j / b) / ideal
-  printf "batch_render levels=%d zoom=%d cores=%d batch_ms=%d one_process_each_ms=%d speedup=%.1fx", n, z, c, b, e, e / b
-  printf " batch_jobs1_ms=%d thread_speedup=%.1fx ideal=%.1fx efficiency=%.2f goal>=0.80 %s\n",
+  printf "batch_render levels=%d zoom=%d cores=%d load=%s batch_ms=%d", n, z, c, l, b
+  if (each != 0) printf " one_process_each_ms=%d speedup=%.1fx", e, e / b
+  printf " batch_jobs1_ms=%d worker_speedup=%.1fx ideal=%.1fx efficiency=%.2f goal>=0.80 %s\n",
     j, j / b, ideal, efficiency, (efficiency >= 0.80 ? "ok" : "MISSED") }'
