@@ -307,9 +307,8 @@ TEST_F(RenderTest, RefusesWhatTheViewerWouldNotShow) {
 }
 
 // A level set copied from a DOS or Windows folder keeps whatever letter case the copy gave it:
-// render (single and batch), info and tmx find its tile files, and objects.png beside fenxtool,
-// in any case, as the viewer does.
-TEST_F(RenderTest, TileFilesAndTheSheetAreFoundInAnyLetterCase) {
+// render (single and batch), info and tmx find its tile files in any case, as the viewer does.
+TEST_F(RenderTest, TileFilesAreFoundInAnyLetterCaseByEveryCommand) {
   const PixmapPtr expected = Render("");
   ASSERT_TRUE(expected);
   const Result before = test::RunFenxtool(dir_.path(), "info L.FT1");
@@ -340,30 +339,38 @@ TEST_F(RenderTest, TileFilesAndTheSheetAreFoundInAnyLetterCase) {
   r = test::RunFenxtool(dir_.path(), "tmx L.FT1 -o tiled --objects sheet.png");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "tiled" / "L_FT1.tmx"));
+}
 
-  // objects.png beside the program, in any case.
-  std::filesystem::create_directory(dir_.path() / "bin");
-  std::filesystem::copy_file(FENX_BIN_DIR "/fenxtool", dir_.path() / "bin" / "fenxtool");
-  std::filesystem::copy_file(dir_.path() / "sheet.png", dir_.path() / "bin" / "OBJECTS.png");
-  r = test::RunInFolder(dir_.path(), "bin/fenxtool render L.FT1 -o beside.png");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  same_picture("beside.png");
-
-#ifndef _WIN32
-  // Several names in other case (a case-sensitive file system): the first in byte order, and a
-  // warning that names the others, from every command.
+// Where names are case-sensitive, one folder can hold several that differ only in case: every
+// command takes the first in byte order and warns, naming the others.
+TEST_F(RenderTest, OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning) {
+  std::filesystem::rename(dir_.path() / "BACK1.FT1", dir_.path() / "back1.ft1");
   test::WriteFileBytes(dir_.path() / "BACK1.Ft1", test::ReadFileBytes(dir_.path() / "back1.ft1"));
   const std::string warning = "fenxtool: BACK1.Ft1: warning: taken for BACK1.FT1; not used: back1.ft1\n";
   for (const std::string command : {"render L.FT1 -o several.png --objects sheet.png",
                                     "render L.FT1 -o several/ --objects sheet.png", "info L.FT1",
                                     "tmx L.FT1 -o several-tiled --objects sheet.png"}) {
     SCOPED_TRACE(command);
-    r = test::RunFenxtool(dir_.path(), command);
+    const Result r = test::RunFenxtool(dir_.path(), command);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
   }
-#endif
+}
+
+// objects.png beside fenxtool, in any letter case: the program copied to a folder of its own.
+TEST_F(RenderTest, TheSheetBesideTheProgramIsFoundInAnyLetterCase) {
+  const PixmapPtr expected = Render("");
+  ASSERT_TRUE(expected);
+  std::filesystem::create_directory(dir_.path() / "bin");
+  std::filesystem::copy_file(FENX_BIN_DIR "/fenxtool", dir_.path() / "bin" / "fenxtool");
+  std::filesystem::copy_file(dir_.path() / "sheet.png", dir_.path() / "bin" / "OBJECTS.png");
+  const Result r = test::RunInFolder(dir_.path(), "bin/fenxtool render L.FT1 -o beside.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const PixmapPtr picture = Picture("beside.png");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(std::vector<uint8_t>(picture->Pixels(), picture->Pixels() + picture->Pitch() * picture->Height()),
+            std::vector<uint8_t>(expected->Pixels(), expected->Pixels() + expected->Pitch() * expected->Height()));
 }
 
 }  // namespace

@@ -132,9 +132,11 @@ TEST(FilesTest, FindFileAnyCaseTakesTheExactNameOrTheFirstInByteOrderAndNamesThe
   EXPECT_EQ(FindFileAnyCase(base, "SOLID0.FT1", &others), base + "/SOLID0.FT1");
   EXPECT_TRUE(others.empty());
   // Letters beyond ASCII keep their case: no folding of UTF-8 bytes.
-  test::WriteFileBytes(dir.path() / "\xC3\x89B\xC3\x88NE.FT1", Hex("00"));  // "ÉBÈNE.FT1" in UTF-8
-  EXPECT_EQ(FindFileAnyCase(base, "\xC3\xA9b\xC3\xA8ne.ft1"), base + "/\xC3\xA9b\xC3\xA8ne.ft1");
-  EXPECT_EQ(FindFileAnyCase(base, "\xC3\x89B\xC3\x88NE.ft1"), base + "/\xC3\x89B\xC3\x88NE.FT1");
+  const std::string upper = "\xC3\x89" "B\xC3\x88" "NE";  // "ÉBÈNE" in UTF-8
+  const std::string lower = "\xC3\xA9" "b\xC3\xA8" "ne";  // "ébène"
+  test::WriteFileBytes(dir.path() / (upper + ".FT1"), Hex("00"));
+  EXPECT_EQ(FindFileAnyCase(base, lower + ".ft1"), base + "/" + lower + ".ft1");
+  EXPECT_EQ(FindFileAnyCase(base, upper + ".ft1"), base + "/" + upper + ".FT1");
 }
 #endif
 

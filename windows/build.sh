@@ -25,7 +25,7 @@
 #         POSIX shell, with bin/fenxtool replaced by a script that runs fenxtool.exe under Wine: the
 #         same expected bytes and messages, from the Windows program (left out: the four tests of
 #         what Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ", a Unix
-#         pseudo-terminal);
+#         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool);
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
 #         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses.
 # Exit status 0 when everything built and every test passed.
@@ -187,6 +187,8 @@ posix_only=(
   FenxtoolTest.AnUnwritableOutputIsAnErrorAndLeavesNothing     # /dev/full
   ToolOutputFaultTest.InputsThatAreNoFilesAreReportedWithoutBlocking  # FIFOs
   RenderBatchTest.ProgressIsOneRedrawnBarOnATerminal           # a Unix pseudo-terminal; Wine's console redraws it
+  RenderTest.OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning  # Wine's names are case-blind
+  RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase    # copies bin/fenxtool, here the script, not the .exe
 )
 exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")
 ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 -E "$exclude" \
