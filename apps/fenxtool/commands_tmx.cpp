@@ -94,8 +94,9 @@ void RunImport(const ImportOptions& o) {
 void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
   auto options = std::make_shared<TmxOptions>();
   CLI::App* tmx = registry.Add(program, "tmx",
-                               "Write a level as a Tiled map: DIR/NAME.tmx (NAME: the level's file name, dots "
-                               "made underscores) and a PNG tileset image per tile file and for the object sheet.",
+                               "Write a level as a Tiled map that keeps every word: DIR/NAME.tmx (NAME: the level's "
+                               "file name, dots made underscores), a PNG tileset image per tile file and for the "
+                               "object sheet, and low-bits.png. fenxtool import reads it back.",
                                [options] { RunTmx(*options); });
   tmx->add_option("LEVEL", options->level,
                   "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -62,8 +63,9 @@ struct Document {
   std::string root;
   std::map<std::string, std::string> attributes;  // the root element's
   std::optional<std::string> level_words;
-  std::vector<Tileset> tilesets;
-  std::vector<Layer> layers;
+  // Deques: what the reader points into stays where it is while more is added.
+  std::deque<Tileset> tilesets;
+  std::deque<Layer> layers;
 };
 
 bool IsOurTileLayer(std::string_view name) {
@@ -193,6 +195,9 @@ class Reader {
         if (static_cast<int32_t>(document_.layers.size()) >= TmxMaxLayers) {
           return Fail("has more than " + std::to_string(TmxMaxLayers) + " layers");
         }
+        // A layer inside another's data or object (a damaged map) ends those.
+        text_ = nullptr;
+        in_point_ = false;
         Layer& layer = document_.layers.emplace_back();
         layer.kind = name == "layer" ? LayerKind::Tiles : name == "objectgroup" ? LayerKind::Points : LayerKind::Image;
         layer.name = Attribute(attributes, "name");
@@ -267,7 +272,7 @@ class Reader {
   // A point of one of our layers into its cell.
   void EndPoint() {
     in_point_ = false;
-    if (!point_.word || *point_.word < 0 || *point_.word > 0xFFFF) return;
+    if (!layer_ || !point_.word || *point_.word < 0 || *point_.word > 0xFFFF) return;
     const double column = std::floor(point_.x / TileSize), row = std::floor(point_.y / TileSize);
     if (!(column >= 0 && column < LevelColumns && row >= 0 && row < LevelRows)) {
       if (layer_->outside++ == 0) layer_->first_outside = point_.line;

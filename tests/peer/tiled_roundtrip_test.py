@@ -21,12 +21,12 @@ import random
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import peer_render_test as peer  # noqa: E402  (the level sets)
+import peer_render_test as peer  # noqa: E402  (the level sets, running a command)
+from peer_render_test import CaseFailure, run  # noqa: E402
 
 SKIP = 77
 ENCODINGS = ["csv", "base64", "base64-zlib", "base64-gzip", "base64-zstd"]
@@ -36,17 +36,6 @@ DATA_TAGS = {"csv": '<data encoding="csv">', "base64": '<data encoding="base64">
              "base64-gzip": '<data encoding="base64" compression="gzip">',
              "base64-zstd": '<data encoding="base64" compression="zstd">'}
 TILE_SLOTS = {"BACK0": 0, "BACK1": 1, "BACK2": 2, "BACK3": 3, "SOLID0": 4, "SOLID1": 5, "SOLID2": 6, "SOLID3": 7}
-
-
-class CaseFailure(Exception):
-    pass
-
-
-def run(command, env=None):
-    result = subprocess.run(command, capture_output=True, text=True, env=env)
-    if result.returncode != 0:
-        raise CaseFailure(f"{' '.join(command)} exited with {result.returncode}: {result.stderr.strip()}")
-    return result
 
 
 def level_words(path):
