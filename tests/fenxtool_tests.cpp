@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +81,12 @@ struct UsageCase {
   std::string args;
   std::string message;  // a part of the one line on standard error
 };
+
+// Printed as its command line in letters, digits and underscores: ctest names each case so.
+void PrintTo(const UsageCase& c, std::ostream* out) {
+  *out << "args_";
+  for (char ch : c.args) *out << (std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+}
 
 class FenxtoolUsageTest : public FenxtoolTest, public testing::WithParamInterface<UsageCase> {};
 
