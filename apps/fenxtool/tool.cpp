@@ -343,29 +343,6 @@ CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t
   return command->add_option(name, value, description)->transform(decimalOrHex)->type_name("NUMBER");
 }
 
-int64_t CheckRange(const std::string& inputName, const std::string& option, int64_t value, int64_t min,
-                   int64_t max) {
-  if (value < min || value > max) {
-    throw ToolError(inputName, option + " " + std::to_string(value) + " is out of range (" + std::to_string(min) +
-                                   " to " + std::to_string(max) + ")");
-  }
-  return value;
-}
-
-int32_t CheckSize(const std::string& inputName, const std::string& option, int64_t value) {
-  if (value < 0) throw ToolError(inputName, option + " " + std::to_string(value) + " is negative");
-  if (value > INT32_MAX) throw ToolError(inputName, option + " " + std::to_string(value) + " does not fit in 32 bits");
-  return static_cast<int32_t>(value);
-}
-
-int32_t CheckPosition(const std::string& inputName, const std::string& option, int64_t value) {
-  if (value < -1) {
-    throw ToolError(inputName, option + " " + std::to_string(value) + " is negative (-1 means none)");
-  }
-  if (value > INT32_MAX) throw ToolError(inputName, option + " " + std::to_string(value) + " does not fit in 32 bits");
-  return static_cast<int32_t>(value);
-}
-
 void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows) {
   if (rows > 0 && widthPixels > kMaxPixmapBytes / 4 / rows) {
     throw ToolError(inputName, "a picture of " + std::to_string(widthPixels) + " by " + std::to_string(rows) +

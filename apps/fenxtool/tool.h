@@ -156,19 +156,12 @@ inline constexpr NumberRange kPositionRange{-1, INT32_MAX};  // a 32-bit positio
 
 // Adds an option taking such a number in a range. A text that is no number, or a number out of
 // the range, is a usage error that names the option ("--zoom: 7 is out of range (1 to 4)").
-// Whether a value suits the input is the command's check (CheckRange, bad input).
+// Whether a value suits the input is the command's own check (bad input, exit 1).
 CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t& value,
                              const std::string& description, NumberRange range = kAnyNumber);
 // The message for a value out of a range, "7 is out of range (1 to 4)"; empty when it is inside.
 std::string OutOfRange(int64_t value, NumberRange range);
 
-// For values whose range depends on the input or on other options (a bad-input error):
-// the value when min <= value <= max, else a ToolError naming the input and the option.
-int64_t CheckRange(const std::string& inputName, const std::string& option, int64_t value, int64_t min,
-                   int64_t max);
-// A 32-bit size: 0 or more. A 32-bit position: -1 (none) or 0 or more.
-int32_t CheckSize(const std::string& inputName, const std::string& option, int64_t value);
-int32_t CheckPosition(const std::string& inputName, const std::string& option, int64_t value);
 // Refuses a picture whose pixel bytes (widthPixels * rows * 4) would not fit in a pixmap.
 void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows);
 
