@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -110,11 +110,11 @@ ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args) {
     AppendQuoted(line, *wide);
   }
 
-  // The copy's ends of the pipes are made inheritable only while it starts, under a lock: a copy
-  // that another thread starts meanwhile must not inherit them (holding another copy's input open,
-  // it would keep that copy from ever seeing its end).
-  static std::mutex starting;
-  std::lock_guard<std::mutex> hold(starting);
+  // The copy inherits its own ends of the pipes and standard error, and nothing else: the list of
+  // handles to inherit keeps it from taking the ends of a copy that another thread starts meanwhile
+  // (holding another copy's input open, it would keep that copy from ever seeing its end). The
+  // copies then start at once, not one after another: under Wine, CreateProcessW returns only once
+  // the new process has started, which is most of a small batch's time when done under a lock.
   HANDLE child_input = nullptr, parent_input = nullptr, parent_output = nullptr, child_output = nullptr;
   if (!CreatePipe(&child_input, &parent_input, nullptr, 0)) return nullptr;
   if (!CreatePipe(&parent_output, &child_output, nullptr, 0)) {
@@ -122,18 +122,30 @@ ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args) {
     CloseHandle(parent_input);
     return nullptr;
   }
-  HANDLE error = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
   SetHandleInformation(child_input, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   SetHandleInformation(child_output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = child_input;
-  startup.hStdOutput = child_output;
-  startup.hStdError = error;
+  HANDLE error = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
+  HANDLE handles[3] = {child_input, child_output, error};
+  const DWORD handle_count = error ? 3 : 2;
+  SIZE_T list_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<char> list_bytes(list_size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_bytes.data());
+  BOOL ok = InitializeProcThreadAttributeList(list, 1, 0, &list_size);
+  const bool list_made = ok;
+  ok = ok && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                       handle_count * sizeof(HANDLE), nullptr, nullptr);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = child_input;
+  startup.StartupInfo.hStdOutput = child_output;
+  startup.StartupInfo.hStdError = error;
+  startup.lpAttributeList = list;
   PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessW(wide_program->c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &startup, &started);
+  ok = ok && CreateProcessW(wide_program->c_str(), line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                            nullptr, nullptr, &startup.StartupInfo, &started);
+  if (list_made) DeleteProcThreadAttributeList(list);
   CloseHandle(child_input);
   CloseHandle(child_output);
   if (error) CloseHandle(error);
