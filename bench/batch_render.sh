@@ -5,18 +5,23 @@
 # one worker (--jobs 1, all in the one process, one core's work), which separates the gain of the
 # worker processes from that of starting one process.
 # Median wall time of RUNS runs each (default 3), runs interleaved.
-#   bench/batch_render.sh [BUILD_DIR]      (default: build; ZOOM=Z renders at another zoom; EACH=0
+#   bench/batch_render.sh [BUILD_DIR]      (default: build; ZOOM=Z renders at another zoom; FENXTOOL=CMD
+#                                           runs another fenxtool, such as a wrapper of the packaged
+#                                           fenxtool.exe under Wine; EACH=0
 #                                           leaves out the process per level, slow under Wine, where
 #                                           BUILD_DIR is build-windows/host, whose fenxtool runs
 #                                           fenxtool.exe)
 # One line:
 #   batch_render levels=64 zoom=1 cores=C load=L batch_ms=... one_process_each_ms=... speedup=...x
 #                batch_jobs1_ms=... worker_speedup=...x ideal=...x efficiency=... goal>=0.80 ok|MISSED
+#                start_all_ms=...
 # Goal: near-linear in the cores. With C workers the 64 levels take ceil(64 / C) rounds, so the
 # ideal worker_speedup is 64 / ceil(64 / C); efficiency is worker_speedup over that ideal. L is the
 # machine's load when the run began: other work on the cores lowers the efficiency. The speedup
 # over one process each is larger than worker_speedup by what starting a process costs, and
-# smaller where a single render spreads its PNG encoding over the cores itself.
+# smaller where a single render spreads its PNG encoding over the cores itself. start_all_ms is the
+# wall time of starting C copies of fenxtool at once (fenxtool --version), which a batch on worker
+# processes pays and --jobs 1 does not: a few milliseconds on Linux, most of a batch under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -24,7 +29,7 @@ RUNS=${RUNS:-3}
 EACH=${EACH:-1}
 ZOOM=${ZOOM:-1}
 LEVELS=64
-FENXTOOL=$BUILD/bin/fenxtool
+FENXTOOL=${FENXTOOL:-$BUILD/bin/fenxtool}
 [ -x "$FENXTOOL" ] || { echo "batch_render: build first ($FENXTOOL)" >&2; exit 1; }
 
 WORK=$(mktemp -d)
@@ -54,6 +59,14 @@ one_process_each() {
       2>"$WORK/stderr.txt" || fail "$level"
   done
 }
+start_all() {
+  local pids=() pid
+  for _ in $(seq "$(nproc)"); do
+    "$FENXTOOL" --version >/dev/null &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid"; done
+}
 time_ms() {  # COMMAND...: prints its wall time in milliseconds
   local start
   start=$(now_ms)
@@ -66,10 +79,12 @@ load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo unknown)
 : >"$WORK/batch.txt"
 : >"$WORK/each.txt"
 : >"$WORK/jobs1.txt"
+: >"$WORK/start.txt"
 for _ in $(seq "$RUNS"); do
   time_ms batch >>"$WORK/batch.txt"
   if [ "$EACH" != 0 ]; then time_ms one_process_each >>"$WORK/each.txt"; fi
   time_ms batch --jobs 1 >>"$WORK/jobs1.txt"
+  time_ms start_all >>"$WORK/start.txt"
 done
 count=$(find "$WORK/out" -name '*.png' | wc -l)
 [ "$count" -eq "$LEVELS" ] || { echo "batch_render: $count pictures, not $LEVELS" >&2; exit 1; }
@@ -77,13 +92,15 @@ count=$(find "$WORK/out" -name '*.png' | wc -l)
 batch_ms=$(median <"$WORK/batch.txt")
 each_ms=$(median <"$WORK/each.txt")
 jobs1_ms=$(median <"$WORK/jobs1.txt")
+start_ms=$(median <"$WORK/start.txt")
 awk -v n="$LEVELS" -v z="$ZOOM" -v c="$(nproc)" -v l="$load" -v b="$batch_ms" -v e="$each_ms" -v j="$jobs1_ms" \
-    -v each="$EACH" 'BEGIN {
+    -v each="$EACH" -v s="$start_ms" 'BEGIN {
   if (b < 1) b = 1
   rounds = int((n + c - 1) / c)
   ideal = n / rounds
   efficiency = (j / b) / ideal
   printf "batch_render levels=%d zoom=%d cores=%d load=%s batch_ms=%d", n, z, c, l, b
   if (each != 0) printf " one_process_each_ms=%d speedup=%.1fx", e, e / b
-  printf " batch_jobs1_ms=%d worker_speedup=%.1fx ideal=%.1fx efficiency=%.2f goal>=0.80 %s\n",
-    j, j / b, ideal, efficiency, (efficiency >= 0.80 ? "ok" : "MISSED") }'
+  printf " batch_jobs1_ms=%d worker_speedup=%.1fx ideal=%.1fx efficiency=%.2f goal>=0.80 %s",
+    j, j / b, ideal, efficiency, (efficiency >= 0.80 ? "ok" : "MISSED")
+  printf " start_all_ms=%d\n", s }'

@@ -4,8 +4,10 @@
 // start-up (viewer.h), then its error.
 //
 // Many levels at once (batch work) are rendered by worker processes, as the module state of the
-// viewer and the drawing layer is the process's: copies of fenxtool, one per core, each rendering
-// one level at a time, a level handed to whichever is free. The worker protocol:
+// viewer and the drawing layer is the process's: copies of fenxtool, one per core but one, each
+// rendering one level at a time, a level handed to whichever is free; the parent renders levels
+// too, from the start, so that the cores work while the copies start (which takes most of a small
+// batch's time under Wine). The worker protocol:
 //   the worker is `fenxtool render-worker --zoom Z [--view COL,ROW] [--numbers] --objects SHEET`,
 //   SHEET a path or "none" (the batch's own options, its sheet already found and checked);
 //   for each level its parent writes LEVEL NUL OUTPUT NUL on the worker's standard input;
@@ -445,9 +447,10 @@ std::optional<std::string> RenderOnWorker(Worker& worker, const BatchLevel& leve
 }
 
 // Hands the levels, one at a time, to worker processes, one thread of this process looking after
-// each and starting it. A level whose worker ended without answering fails, and the thread starts
-// another worker for its next level; a thread that cannot start one renders that level here, one
-// level at a time, and stops, so that the threads left take the remaining levels.
+// each and starting it, while the calling thread renders levels here. A level whose worker ended
+// without answering fails, and the thread starts another worker for its next level; a thread that
+// cannot start one renders that level here and stops, so that the others take the remaining levels.
+// What is rendered here is rendered one level at a time (render_here serialises it).
 void RenderOnWorkers(const std::vector<BatchLevel>& levels, size_t workers, const std::vector<std::string>& args,
                      const std::function<void(size_t level, const std::string& failure)>& done,
                      const std::function<void(size_t level)>& render_here) {
@@ -475,9 +478,8 @@ void RenderOnWorkers(const std::vector<BatchLevel>& levels, size_t workers, cons
   } catch (const std::system_error&) {
     // Fewer threads than asked for: those that started share the work.
   }
-  for (std::thread& thread : threads) thread.join();
-  // Without any thread, or with threads that all stopped, the levels left are rendered here.
   for (size_t i = next++; i < levels.size(); i = next++) render_here(i);
+  for (std::thread& thread : threads) thread.join();
 }
 
 void RunBatch(const RenderOptions& o, RenderSettings settings) {
@@ -509,15 +511,15 @@ void RunBatch(const RenderOptions& o, RenderSettings settings) {
   settings.encode_threads = 1;
   SetWorkerLimit(1);
   const size_t cores = std::max<size_t>(std::thread::hardware_concurrency(), 1);
-  const size_t workers = std::min<size_t>(o.jobs > 0 ? static_cast<size_t>(o.jobs) : cores, levels.size());
+  const size_t at_once = std::min<size_t>(o.jobs > 0 ? static_cast<size_t>(o.jobs) : cores, levels.size());
   std::mutex rendering_here;  // the process's module state draws one level at a time
   auto render_here = [&](size_t i) {
     const BatchLevel& level = levels[i];
     std::lock_guard<std::mutex> hold(rendering_here);
     Report(progress, &level, level.failure.empty() ? RenderBatchLevel(level, settings, sheet) : level.failure);
   };
-  if (workers > 1) {
-    RenderOnWorkers(levels, workers, WorkerArguments(o, checked),
+  if (at_once > 1) {
+    RenderOnWorkers(levels, at_once - 1, WorkerArguments(o, checked),
                     [&](size_t i, const std::string& failure) { Report(progress, &levels[i], failure); },
                     render_here);
   } else {

@@ -1,10 +1,9 @@
-// The process on Windows: the wide-character command line, split by the shell's rules and
+// The process on Windows: the wide-character command line, split by the C runtime's rules and
 // converted to UTF-8; standard streams switched to binary mode; program copies started with
 // CreateProcessW over anonymous pipes.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,14 +14,28 @@
 #include "platform/process.h"
 #include "platform/win32/wide_text.h"
 
+// The C runtime's splitting of the wide-character command line (msvcrt.dll). It replaces the
+// shell's CommandLineToArgvW, whose DLL brings the window system's with it: loading those took
+// most of fenxtool.exe's start under Wine, which a batch pays for each of its worker processes.
+extern "C" {
+struct StartupInfo {
+  int new_mode;
+};
+__declspec(dllimport) int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment,
+                                                  int expand_wildcards, StartupInfo* startup);
+}
+
 namespace fenx {
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::string> args;
   int count = 0;
-  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 0; i < count; ++i) args.push_back(Utf8FromWide(wide[i]));
-    LocalFree(wide);
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInfo startup{0};
+  // The C runtime's own split of the wide command line (no wildcards expanded), as it split argv.
+  if (__wgetmainargs(&count, &wide, &environment, 0, &startup) == 0 && wide) {
+    for (int i = 0; i < count && wide[i]; ++i) args.push_back(Utf8FromWide(wide[i]));
     return args;
   }
   // Without the wide command line (out of memory), the C runtime's reading is the best there is.
