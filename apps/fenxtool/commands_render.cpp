@@ -6,7 +6,7 @@
 // Many levels at once (batch work) are rendered by worker processes, as the module state of the
 // viewer and the drawing layer is the process's: copies of fenxtool, one per core but one, each
 // rendering one level at a time, a level handed to whichever is free; the parent renders levels
-// too, from the start, so that the cores work while the copies start (which takes most of a small
+// too, from the start, so that the cores work while the copies start (a large part of a small
 // batch's time under Wine). The worker protocol:
 //   the worker is `fenxtool render-worker --zoom Z [--view COL,ROW] [--numbers] --objects SHEET`,
 //   SHEET a path or "none" (the batch's own options, its sheet already found and checked);

@@ -16,7 +16,7 @@
 
 // The C runtime's splitting of the wide-character command line (msvcrt.dll). It replaces the
 // shell's CommandLineToArgvW, whose DLL brings the window system's with it: loading those took
-// most of fenxtool.exe's start under Wine, which a batch pays for each of its worker processes.
+// about a third of fenxtool.exe's start under Wine, which a batch pays for each worker process.
 extern "C" {
 struct StartupInfo {
   int new_mode;
@@ -125,9 +125,9 @@ ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args) {
 
   // The copy inherits its own ends of the pipes and standard error, and nothing else: the list of
   // handles to inherit keeps it from taking the ends of a copy that another thread starts meanwhile
-  // (holding another copy's input open, it would keep that copy from ever seeing its end). The
-  // copies then start at once, not one after another: under Wine, CreateProcessW returns only once
-  // the new process has started, which is most of a small batch's time when done under a lock.
+  // (holding another copy's input open, it would keep that copy from ever seeing its end). No lock
+  // is needed, so the copies start at once: under Wine, CreateProcessW returns only once the new
+  // process has started (tens of milliseconds), and a lock would start them one after another.
   HANDLE child_input = nullptr, parent_input = nullptr, parent_output = nullptr, child_output = nullptr;
   if (!CreatePipe(&child_input, &parent_input, nullptr, 0)) return nullptr;
   if (!CreatePipe(&parent_output, &child_output, nullptr, 0)) {
