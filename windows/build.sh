@@ -173,9 +173,12 @@ cmake --build "$host" -j "$jobs"
 if ! grep -q 'fenxtool.exe' "$host/bin/fenxtool" 2>/dev/null; then
   mv -f "$host/bin/fenxtool" "$host/bin/fenxtool.linux"
 fi
+# Its Wine prefix is the build's, also for tests that give it a HOME or XDG_CACHE_HOME of their own
+# (which would otherwise make a prefix there, and leave its wineserver running).
 cat > "$host/bin/fenxtool" <<EOF
 #!/usr/bin/env bash
 # fenxtool for the Linux tests: the cross-built fenxtool.exe under Wine (written by windows/build.sh).
+export FENX_WINDOWS_CACHE="$(dirname "$WINEPREFIX")"
 source "$repo/windows/wine-env.sh" || exit 1
 exec wine "$build/bin/fenxtool.exe" "\$@"
 EOF
