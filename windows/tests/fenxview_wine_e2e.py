@@ -35,6 +35,25 @@ TILE_FILES = ["BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", 
 KEY_HOLD = 0.1  # seconds: more than one idle pass (50 ms), less than the repeat delay (about 170 ms)
 
 
+def icon_in(shot):
+    """The icon at the left of a message box's screenshot, told by its colours: 'information',
+    'warning', or unknown."""
+    width, height = shot.size
+    blue = yellow = 0
+    for y in range(20, max(21, height - 35)):
+        for x in range(0, min(60, width)):
+            r, g, b = shot.getpixel((x, y))
+            if b > 150 and r < 120 and g < 170:
+                blue += 1
+            if r > 200 and g > 160 and b < 100:
+                yellow += 1
+    if yellow > 100:
+        return "warning"
+    if blue > 200 and blue > 4 * yellow:
+        return "information"
+    return "unknown (blue %d, yellow %d pixels)" % (blue, yellow)
+
+
 class Session(x11_session.Session):
     """One case under Wine: the package's fenxview.exe and fenxtool.exe run through wine, and what
     Wine's windows need besides the X session's: their client areas, message-box icons, typing."""
@@ -115,22 +134,14 @@ class Session(x11_session.Session):
             shot.save(os.path.join(self.failures_dir, name + ".png"))
 
     def message_box_icon(self, box):
-        """'information' or 'warning', told by the colours of the icon at the box's left."""
-        shot = wait_for("a screenshot of the message box", lambda: self.screenshot(box))
-        width, height = shot.size
-        blue = yellow = 0
-        for y in range(20, max(21, height - 35)):
-            for x in range(0, min(60, width)):
-                r, g, b = shot.getpixel((x, y))
-                if b > 150 and r < 120 and g < 170:
-                    blue += 1
-                if r > 200 and g > 160 and b < 100:
-                    yellow += 1
-        if yellow > 100:
-            return "warning"
-        if blue > 200 and blue > 4 * yellow:
-            return "information"
-        return "unknown (blue %d, yellow %d pixels)" % (blue, yellow)
+        """'information' or 'warning', told by the colours of the icon at the box's left. The box
+        is mapped before Wine has drawn it, so it is looked at again until an icon shows (5 s)."""
+        deadline = time.monotonic() + 5
+        while True:
+            icon = icon_in(wait_for("a screenshot of the message box", lambda: self.screenshot(box)))
+            if not icon.startswith("unknown") or time.monotonic() > deadline:
+                return icon
+            time.sleep(0.1)
 
     # --- levels -----------------------------------------------------------------------------
 
