@@ -57,6 +57,20 @@ start_all=$SECONDS
 step_start=$SECONDS
 summary=()
 say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+# PATH: a script that runs the Windows program EXE under Wine. Its Wine prefix is the build's, also
+# for tests that give it a HOME or XDG_CACHE_HOME of their own (which would otherwise make a prefix
+# there, and leave its wineserver running).
+write_wine_script() {  # PATH EXE WHAT
+  mkdir -p "$(dirname "$1")"
+  cat > "$1" <<EOF
+#!/usr/bin/env bash
+# $3: $(basename "$2") under Wine (written by windows/build.sh).
+export FENX_WINDOWS_CACHE="$(dirname "$WINEPREFIX")"
+source "$repo/windows/wine-env.sh" || exit 1
+exec wine "$2" "\$@"
+EOF
+  chmod +x "$1"
+}
 done_step() {  # name
   local took=$((SECONDS - step_start))
   summary+=("$(printf '%-34s %4d s' "$1" "$took")")
@@ -153,6 +167,13 @@ EOF
 du -sh "$package" "$package.zip" | sed 's/^/    /'
 done_step "folder and zip"
 
+# For bench/batch_render.sh build-windows/bench: the fenxtool.exe users get, and the floor of a
+# batch's process starts, a program that only returns (linked as fenxtool.exe is), both under Wine.
+mkdir -p "$build/bench"
+x86_64-w64-mingw32-gcc-posix -O2 -static -o "$build/bench/bare-program.exe" windows/bare_program.c
+write_wine_script "$build/bench/bin/fenxtool" "$package/fenxtool.exe" "fenxtool for the benchmarks"
+write_wine_script "$build/bench/bin/bare-program" "$build/bench/bare-program.exe" "the benchmarks' bare program"
+
 if [ "$run_tests" -eq 0 ]; then
   say "done in $((SECONDS - start_all)) s (tests not run)"
   exit 0
@@ -173,16 +194,7 @@ cmake --build "$host" -j "$jobs"
 if ! grep -q 'fenxtool.exe' "$host/bin/fenxtool" 2>/dev/null; then
   mv -f "$host/bin/fenxtool" "$host/bin/fenxtool.linux"
 fi
-# Its Wine prefix is the build's, also for tests that give it a HOME or XDG_CACHE_HOME of their own
-# (which would otherwise make a prefix there, and leave its wineserver running).
-cat > "$host/bin/fenxtool" <<EOF
-#!/usr/bin/env bash
-# fenxtool for the Linux tests: the cross-built fenxtool.exe under Wine (written by windows/build.sh).
-export FENX_WINDOWS_CACHE="$(dirname "$WINEPREFIX")"
-source "$repo/windows/wine-env.sh" || exit 1
-exec wine "$build/bin/fenxtool.exe" "\$@"
-EOF
-chmod +x "$host/bin/fenxtool"
+write_wine_script "$host/bin/fenxtool" "$build/bin/fenxtool.exe" "fenxtool for the Linux tests"
 # Left out: what Windows has no counterpart of, so that Wine's answer says nothing about the program.
 posix_only=(
   peer.tmxrasterizer_matches_render                            # file names with < > " (not allowed on Windows)
