@@ -13,7 +13,8 @@
 #             on one thread at its default level writing the same picture in the same PNG form
 #             (bench_png_encode, its input's loading taken off), at zooms 1 and 4: at most 1 time
 # and then the other scripts of bench/: peer_render.sh (against Tiled's tmxrasterizer, when it is
-# installed), batch_render.sh (many levels in one process against one process each),
+# installed), batch_render.sh (64 levels on worker processes against --jobs 1, also read over the floors
+# of the cores' own scaling and of starting processes: at least 0.8 parallel efficiency),
 # hostile_tiles.sh (the peak memory of fenxtool render and fenxview on eight 3-byte tile files that
 # ask for 530 MB each, against the demo set: at most 50 MB more) and tiled_roundtrip.sh (fenxtool tmx
 # and import against Tiled saving the same map: at most 1 time).
