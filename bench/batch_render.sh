@@ -26,7 +26,7 @@
 # The floors, outside our code, for what the batch cannot help:
 # - the cores: cores_scale is the wall time of one `gzip -6` of the level set against that of C
 #   copies at once: 1.0 where each core is as fast with all of them busy as alone; below on a
-#   shared virtual machine, whose cores share physical cores or a power budget (0.77 to 0.81 seen).
+#   shared virtual machine, whose cores share physical cores or a power budget (0.77 to 0.93 seen).
 # - starting processes, measured with a bare program that only returns (bin/bare-program of
 #   BUILD_DIR when there is one, else /bin/true). A batch starts its own process, as --jobs 1 does,
 #   but cannot share that out; then C - 1 workers at once, while its own process renders.
@@ -130,7 +130,7 @@ awk -v n="$LEVELS" -v z="$ZOOM" -v c="$(nproc)" -v l="$load" -v b="$batch_ms" -v
   if (b < 1) b = 1
   if (gc < 1) gc = 1
   scale = g1 / gc
-  if (scale > 1) scale = 1  # noise: the floor never makes the goal easier than all cores at full speed
+  if (scale > 1) scale = 1  # above 1 is noise: no floor is kinder than every core at full speed
   rounds = int((n + c - 1) / c)
   ideal = n / rounds
   efficiency = (j / b) / ideal
