@@ -126,9 +126,17 @@ done_step "Wine prefix and server"
 
 # --- 2. the cross build ----------------------------------------------------------------------------
 say "cross build (build-windows/)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The cache records every library's path under the dependency prefix; a new prefix (new sources, a
+# changed setup script) starts the configuration afresh, so that nothing links the old one.
+fresh=()
+if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/.fenx-deps-prefix" 2>/dev/null)" != "$prefix" ]; then
+  say "the Windows libraries changed: configuring build-windows/ afresh"
+  fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DFENX_WINDOWS_DEPS="$prefix" \
       -DFENX_BUILD_BENCH=OFF -DFENX_BUILD_TESTS="$([ "$run_tests" -eq 1 ] && echo ON || echo OFF)" >/dev/null
+printf '%s\n' "$prefix" > "$build/.fenx-deps-prefix"
 cmake --build "$build" -j "$jobs"
 done_step "cross build"
 

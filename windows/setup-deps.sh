@@ -233,6 +233,9 @@ extract() { # pkg -> source folder path on stdout (assign it: a failure then sto
 }
 
 # --- 5. Cross builds ------------------------------------------------------------------------------------
+# The Debian source package each build comes from, for its error message.
+declare -A source_of=([zlib]=zlib [libpng]=libpng1.6 [sdl2]=libsdl2 [googletest]=googletest [cli11]=cli11
+                      [nlohmann-json]=nlohmann-json3 [expat]=expat [zstd]=libzstd)
 cmake_build() { # name source-dir [cmake options...]
     local name=$1 src=$2; shift 2
     local bdir="$build_root/build-$name" log="$build_root/$name.log" t0
@@ -251,7 +254,9 @@ cmake_build() { # name source-dir [cmake options...]
         cmake --install "$bdir"
     } >"$log" 2>&1 || {
         tail -n 40 "$log" >&2
-        fail "$name: build failed; full log: $log"
+        local pkg=${source_of[$name]} first_error
+        first_error=$(grep -m1 -E '(^|[^a-z])(error|Error|ERROR)([^a-z]|$)' "$log" || true)
+        fail "$name (Debian source $pkg ${version[$pkg]}) failed to build: ${first_error:-see the log}; full log: $log"
     }
     step "build: $name done ($(( $(date +%s) - t0 )) s)"
 }
@@ -295,11 +300,15 @@ cmake_build nlohmann-json "$src" -DJSON_BuildTests=OFF -DJSON_Install=ON
 step "build: expat ${version[expat]}"
 src=$(extract expat)
 # The XML parser of the Tiled map reader (its CMake project lives in expat/); static, so its users
-# define XML_STATIC. Without DTD support: a map has no use for parameter entities or external DTDs
-# (and Debian's patched sources build with CMake only so).
+# define XML_STATIC. Built with DTD support, as Debian builds the Linux library, so that the reader meets
+# the same parser on both systems (it refuses entity declarations and never reads an external DTD
+# itself). Debian's security patches test `#if XML_DTD == 1` and, without DTD support, call code that
+# only DTD support defines; CMake's config header defines XML_DTD empty, so it is given its value here.
+config_in="$src/expat/expat_config.h.cmake"
+grep -q '^#cmakedefine XML_DTD$' "$config_in" && sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$config_in"
 cmake_build expat "$src/expat" \
     -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
-    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_DTD=OFF
+    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_DTD=ON
 
 step "build: zstd ${version[libzstd]}"
 src=$(extract libzstd)
