@@ -7,9 +7,9 @@ that leave nothing of ours and everything of other programs'.
 Usage: installer_wine_e2e.py --installer SETUP.exe --package DIR --icon ICO --version V --work DIR
                              [--failures DIR]
   SETUP.exe was built by windows/installer/make-installer.sh from DIR (the folder of the zip) and
-  ICO; the test builds an older version with the same script. DIR/../ is not written; the prefix,
-  its home folder and the older installer go to --work, which is emptied first. DISPLAY names a
-  running X server. Exit status 0 when every case passes.
+  ICO; the test builds an older version with the same script. The prefix, its home folder and the
+  older installer go to --work, which is emptied first (the prefix, 700 MB, is removed again when
+  every case passes). DISPLAY names a running X server. Exit status 0 when every case passes.
 
 The cases run in order on the one prefix, each on what the one before left, so a failing case ends
 the run. The registry is read back with `wine reg export` (`wine reg query` prints through the
@@ -580,6 +580,8 @@ def main():
                 break
     finally:
         run.prefix.stop()
+    if not failed:
+        shutil.rmtree(os.path.join(run.work, "cache"), ignore_errors=True)  # the prefix: 700 MB
     if failed:
         skipped = [name for name, _ in CASES[[n for n, _ in CASES].index(failed) + 1:]]
         if skipped:
