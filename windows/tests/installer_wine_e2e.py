@@ -26,6 +26,8 @@ import sys
 import time
 import traceback
 
+from PIL import Image
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
@@ -269,6 +271,19 @@ def expect_equal(what, got, wanted):
         raise Failure("%s: %r, not %r" % (what, got, wanted))
 
 
+def check_icon(icon):
+    """fenxview.ico holds the six sizes, each with the pixels of the PNG icon beside it."""
+    sizes = (16, 32, 48, 64, 128, 256)
+    ico = Image.open(icon)
+    expect_equal("the sizes in fenxview.ico", sorted(ico.info.get("sizes", ())), [(n, n) for n in sizes])
+    for n in sizes:
+        ico.size = (n, n)
+        ico.load()
+        png = Image.open(os.path.join(os.path.dirname(icon), "fenxview-%d.png" % n)).convert("RGBA")
+        if list(ico.convert("RGBA").getdata()) != list(png.getdata()):
+            raise Failure("fenxview.ico's %d by %d image differs from fenxview-%d.png" % (n, n, n))
+
+
 def check_files(inst, package, icon):
     """Every file of the package, the icon and the uninstaller, with the package's bytes."""
     for root, _, names in os.walk(package):
@@ -281,6 +296,7 @@ def check_files(inst, package, icon):
                 raise Failure("%s differs from the package's" % rel)
     if not filecmp.cmp(os.path.join(inst.unix_folder, "fenxview.ico"), icon, shallow=False):
         raise Failure("fenxview.ico differs from the built icon")
+    check_icon(icon)
     if not os.path.isfile(os.path.join(inst.unix_folder, "uninstall.exe")):
         raise Failure("no uninstall.exe in %s" % inst.folder)
 
