@@ -40,7 +40,6 @@ SetCompressor /SOLID lzma
 !define CP_UTF8 65001
 
 Name "${PRODUCT} ${VERSION}"
-Caption "${PRODUCT} ${VERSION} Setup"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\fenx"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"

@@ -431,6 +431,14 @@ class Run:
         self.work = work
         self.prefix = Prefix(work)
         self.inst = None
+        # Another program holds .FT1, and the user has a PATH of their own.
+        p = self.prefix
+        p.add(CLASSES + "\\" + OTHER_PROGID + r"\shell\open\command", "", r'"C:\Other\other.exe" "%1"')
+        p.add(CLASSES + r"\.FT1", "", OTHER_PROGID)
+        p.add(CLASSES + r"\.FT1\OpenWithProgids", OTHER_PROGID, "", kind="REG_NONE")
+        p.add(ENVIRONMENT, "Path", USER_PATH, kind="REG_EXPAND_SZ")
+        self.files_before = p.files()
+        self.classes_before = p.tree(CLASSES)
 
     def session(self, case):
         # The viewer cases' helpers, on the installed programs and this prefix.
@@ -453,22 +461,72 @@ def case_bad_option(run):
         raise Failure("the installer went on after /TILED=maybe")
 
 
-def case_silent_install(run):
-    """Another program holds .FT1 and the user has a PATH; a silent install with the defaults."""
+def check_default_install(run):
+    """What an install with the default choices into the default folder leaves."""
     p = run.prefix
-    p.add(CLASSES + "\\" + OTHER_PROGID + r"\shell\open\command", "", r'"C:\Other\other.exe" "%1"')
-    p.add(CLASSES + r"\.FT1", "", OTHER_PROGID)
-    p.add(CLASSES + r"\.FT1\OpenWithProgids", OTHER_PROGID, "", kind="REG_NONE")
-    p.add(ENVIRONMENT, "Path", USER_PATH, kind="REG_EXPAND_SZ")
-    run.files_before = p.files()
-    run.classes_before = p.tree(CLASSES)
-    p.run(run.installer, "/S")
-    local = p.value(SHELL_FOLDERS, "Local AppData")
-    run.inst = Installation(p, local + r"\Programs\fenx")
+    run.inst = Installation(p, p.value(SHELL_FOLDERS, "Local AppData") + r"\Programs\fenx")
     check_files(run.inst, run.package, run.icon)
     check_registry(p, run.inst, run.args.version, other_holds_ft1=True)
     check_tiled(run.inst)
     expect_equal("the user's PATH (fenxtool on PATH is off by default)", p.value(ENVIRONMENT, "Path"), USER_PATH)
+
+
+def case_interactive_install(run):
+    """The installer's pages answered with Enter, as a user who keeps the defaults: the "Level files"
+    page tells which extensions the viewer takes and what a tile file does; then the uninstall."""
+    p = run.prefix
+    texts_program = os.path.join(run.work, "window_texts.exe")
+    built = subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-municode", "-static", "-o", texts_program,
+                            os.path.join(HERE, "window_texts.c")], capture_output=True, text=True)
+    if built.returncode != 0:
+        raise Failure("window_texts.c does not compile:\n" + built.stderr)
+    title = "FENX TOLMAR Level Viewer %s Setup" % run.args.version
+
+    def page_with(marker):
+        r = subprocess.run(["wine", texts_program, title], env=p.env, capture_output=True)
+        text = " ".join(r.stdout.decode("utf-8", "replace").split())
+        return text if marker in text else None
+
+    def next_page(marker):
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + ere_escape(title)],
+                                 env=p.env, capture_output=True, text=True).stdout.split()
+        if not windows:
+            raise Failure("no installer window titled %r" % title)
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=p.env, capture_output=True)
+        subprocess.run(["xdotool", "key", "Return"], env=p.env, capture_output=True)
+        return wait_for("the installer's page with %r" % marker, lambda: page_with(marker), timeout=30, interval=0.3)
+
+    installer = subprocess.Popen(["wine", run.installer], env=p.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for("the installer's first page", lambda: page_with("Choose Components"), timeout=30, interval=0.3)
+        page = next_page("Level files")
+        for said in ['.FT1 files: they stay with the program that opens them now (%s); the viewer is added to '
+                     'their "Open with" list.' % OTHER_PROGID,
+                     ".FT2 files: a double-click opens them in the viewer.",
+                     ".FT3 files: a double-click opens them in the viewer.",
+                     "a double-clicked tile file starts the viewer, which ends at once without a window"]:
+            if said not in page:
+                raise Failure("the Level files page does not say %r; it says %r" % (said, page))
+        next_page("Choose Install Location")
+        next_page("Completing")
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + ere_escape(title)],
+                                 env=p.env, capture_output=True, text=True).stdout.split()
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=p.env, capture_output=True)
+        subprocess.run(["xdotool", "key", "Return"], env=p.env, capture_output=True)
+        expect_equal("the installer's exit status", installer.wait(timeout=30), 0)
+    finally:
+        if installer.poll() is None:
+            installer.kill()
+            installer.wait()
+    check_default_install(run)
+    uninstall(p, run.inst)
+    check_nothing_left(p, run.files_before, run.classes_before)
+
+
+def case_silent_install(run):
+    """A silent install with the defaults."""
+    run.prefix.run(run.installer, "/S")
+    check_default_install(run)
 
 
 def case_start_menu_entry(run):
@@ -554,6 +612,7 @@ def case_upgrade(run):
 
 CASES = [
     ("bad_option", case_bad_option),
+    ("interactive_install", case_interactive_install),
     ("silent_install", case_silent_install),
     ("start_menu_entry", case_start_menu_entry),
     ("levels_through_association", case_levels_through_association),
