@@ -30,8 +30,8 @@
 #         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool);
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
 #         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses;
-#      d. windows/tests/installer_wine_e2e.py: the installer in a Wine prefix of its own (install,
-#         associations, Start menu entry, upgrade, uninstall).
+#      d. windows/tests/installer_wine_e2e.py: the installer in a Wine prefix of its own (its pages,
+#         install, associations, Start menu entry, upgrade, uninstall).
 # Exit status 0 when everything built and every test passed.
 set -euo pipefail
 

@@ -206,8 +206,9 @@ class Prefix:
         out = subprocess.run(["winepath", "-w", unix_path], env=self.env, capture_output=True, text=True)
         return out.stdout.strip()
 
-    def key(self, key):
-        """The values of a key ({} for a key without values), or None when there is no such key."""
+    def tree(self, key):
+        """key and every key under it with their values, as parse_reg_export gives them; None when
+        there is no such key."""
         out = os.path.join(self.work, "export.reg")
         r = subprocess.run(["wine", "reg", "export", key, self.windows_path(out), "/y"], env=self.env,
                            capture_output=True)
@@ -216,19 +217,12 @@ class Prefix:
         with open(out, "rb") as f:
             keys = parse_reg_export(f.read().decode("utf-16"))
         os.remove(out)
-        return keys.get(key, {})
-
-    def tree(self, key):
-        """Every key under key and their values, as parse_reg_export gives them ({} when none)."""
-        out = os.path.join(self.work, "export.reg")
-        r = subprocess.run(["wine", "reg", "export", key, self.windows_path(out), "/y"], env=self.env,
-                           capture_output=True)
-        if r.returncode != 0:
-            return {}
-        with open(out, "rb") as f:
-            keys = parse_reg_export(f.read().decode("utf-16"))
-        os.remove(out)
         return keys
+
+    def key(self, key):
+        """The values of a key ({} for a key without values), or None when there is no such key."""
+        keys = self.tree(key)
+        return None if keys is None else keys.get(key, {})
 
     def value(self, key, name=""):
         values = self.key(key)
@@ -291,7 +285,8 @@ def check_files(inst, package, icon):
             rel = os.path.relpath(os.path.join(root, name), package)
             installed = os.path.join(inst.unix_folder, rel)
             if not os.path.isfile(installed):
-                raise Failure("%s was not installed (the folder holds %s)" % (rel, sorted(os.listdir(inst.unix_folder))))
+                raise Failure("%s was not installed (the folder holds %s)"
+                              % (rel, sorted(os.listdir(inst.unix_folder))))
             if not filecmp.cmp(installed, os.path.join(root, name), shallow=False):
                 raise Failure("%s differs from the package's" % rel)
     if not filecmp.cmp(os.path.join(inst.unix_folder, "fenxview.ico"), icon, shallow=False):
@@ -304,8 +299,9 @@ def check_files(inst, package, icon):
 def check_registry(prefix, inst, version, other_holds_ft1):
     exe = inst.folder + "\\fenxview.exe"
     expect_equal("the ProgID's name", prefix.value(CLASSES + "\\" + PROGID), "FENX TOLMAR level")
-    expect_equal("the ProgID's icon", prefix.value(CLASSES + "\\" + PROGID + r"\DefaultIcon"), inst.folder + "\\fenxview.ico")
-    expect_equal("the open command", prefix.value(CLASSES + "\\" + PROGID + r"\shell\open\command"), '"%s" "%%1"' % exe)
+    progid = CLASSES + "\\" + PROGID
+    expect_equal("the ProgID's icon", prefix.value(progid + r"\DefaultIcon"), inst.folder + "\\fenxview.ico")
+    expect_equal("the open command", prefix.value(progid + r"\shell\open\command"), '"%s" "%%1"' % exe)
     for ext in ("FT1", "FT2", "FT3"):
         key = CLASSES + "\\." + ext
         wanted = OTHER_PROGID if (ext == "FT1" and other_holds_ft1) else PROGID
@@ -328,9 +324,8 @@ def check_registry(prefix, inst, version, other_holds_ft1):
 
 
 def check_tiled(inst):
-    with open(inst.tiled_extension, "rb") as installed, open(os.path.join(inst.unix_folder, "tiled", "fenx-level.js"), "rb") as shipped:
-        if installed.read() != shipped.read():
-            raise Failure("the Tiled extension differs from the package's")
+    if not filecmp.cmp(inst.tiled_extension, os.path.join(inst.unix_folder, "tiled", "fenx-level.js"), shallow=False):
+        raise Failure("the Tiled extension differs from the package's")
     with open(inst.tiled_setting, "rb") as f:
         expect_equal("fenx-level.txt", f.read(), (inst.folder + "\\fenxtool.exe\n").encode("utf-8"))
 
@@ -339,7 +334,8 @@ def wait_uninstalled(prefix, inst):
     """The uninstaller (run from Apps & features' command) copies itself away and ends at once; its
     copy's last act is removing the uninstall entry."""
     wait_for("the uninstaller to remove its entry and %s" % inst.folder,
-             lambda: prefix.key(UNINSTALL_KEY) is None and not os.path.exists(inst.unix_folder), timeout=60, interval=0.3)
+             lambda: prefix.key(UNINSTALL_KEY) is None and not os.path.exists(inst.unix_folder),
+             timeout=60, interval=0.3)
 
 
 def uninstall(prefix, inst):
@@ -363,7 +359,7 @@ def check_nothing_left(prefix, files_before, classes_before, extra_files=()):
     for key in (UNINSTALL_KEY, CLASSES + "\\" + PROGID):
         if prefix.key(key) is not None:
             raise Failure("%s is still there" % key)
-    everything = prefix.tree("HKEY_CURRENT_USER")
+    everything = prefix.tree("HKEY_CURRENT_USER") or {}
     ours = [k for k, values in everything.items() if "fenx" in k.lower()
             or any("fenx" in name.lower() or "fenx" in str(v).lower() for name, (_, v) in values.items())]
     if ours:
@@ -496,7 +492,8 @@ def case_interactive_install(run):
         subprocess.run(["xdotool", "key", "Return"], env=p.env, capture_output=True)
         return wait_for("the installer's page with %r" % marker, lambda: page_with(marker), timeout=30, interval=0.3)
 
-    installer = subprocess.Popen(["wine", run.installer], env=p.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    installer = subprocess.Popen(["wine", run.installer], env=p.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
     try:
         wait_for("the installer's first page", lambda: page_with("Choose Components"), timeout=30, interval=0.3)
         page = next_page("Level files")
@@ -545,7 +542,8 @@ def case_levels_through_association(run):
     try:
         level = level_set(s, os.path.join(s.work, "Ελληνικά 日本"), "Επίπεδο.FT2", "FT2")
         expect_level_shown(s, run.prefix, level)
-        expect_level_shown(s, run.prefix, os.path.join(run.inst.unix_folder, "demo", "DEMO.FT1"), through_open_with=True)
+        demo = os.path.join(run.inst.unix_folder, "demo", "DEMO.FT1")
+        expect_level_shown(s, run.prefix, demo, through_open_with=True)
         viewer = open_through_association(s, run.prefix, os.path.join(os.path.dirname(level), "BACK0.FT2"))
         s.expect_exit(viewer)
         if s.windows_titled_like("^" + ere_escape(VIEWER_TITLE)):
