@@ -40,8 +40,12 @@ UNINSTALL_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Un
 SHELL_FOLDERS = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
 ENVIRONMENT = r"HKEY_CURRENT_USER\Environment"
 SHORTCUT = r"Microsoft\Windows\Start Menu\Programs\FENX TOLMAR Level Viewer.lnk"
-# Another program's association of .FT1, there before fenx and after it.
+# Another program, there before fenx and after it: it holds .FT1 (a default and nothing else, as
+# older programs write it, so that an uninstaller which deleted .FT1 for having no subkeys shows),
+# and is in .FT3's Open with list without holding it.
 OTHER_PROGID = "Other.Level"
+# After the install: each extension's default and Open with list.
+INSTALLED_TYPES = {"FT1": (OTHER_PROGID, {PROGID}), "FT2": (PROGID, {PROGID}), "FT3": (PROGID, {PROGID, OTHER_PROGID})}
 # The user's PATH before fenx: fenx must add to it only when asked and give it back as it was.
 USER_PATH = r"C:\Tools;%USERPROFILE%\bin"
 # Where the upgrade case installs: a folder named in Greek and Japanese letters.
@@ -296,19 +300,16 @@ def check_files(inst, package, icon):
         raise Failure("no uninstall.exe in %s" % inst.folder)
 
 
-def check_registry(prefix, inst, version, other_holds_ft1):
+def check_registry(prefix, inst, version):
     exe = inst.folder + "\\fenxview.exe"
     expect_equal("the ProgID's name", prefix.value(CLASSES + "\\" + PROGID), "FENX TOLMAR level")
     progid = CLASSES + "\\" + PROGID
     expect_equal("the ProgID's icon", prefix.value(progid + r"\DefaultIcon"), inst.folder + "\\fenxview.ico")
     expect_equal("the open command", prefix.value(progid + r"\shell\open\command"), '"%s" "%%1"' % exe)
-    for ext in ("FT1", "FT2", "FT3"):
+    for ext, (default, listed) in INSTALLED_TYPES.items():
         key = CLASSES + "\\." + ext
-        wanted = OTHER_PROGID if (ext == "FT1" and other_holds_ft1) else PROGID
-        expect_equal("the default program of .%s" % ext, prefix.value(key), wanted)
-        listed = prefix.key(key + r"\OpenWithProgids") or {}
-        wanted_list = {PROGID, OTHER_PROGID} if (ext == "FT1" and other_holds_ft1) else {PROGID}
-        expect_equal(".%s's Open with list" % ext, set(listed), wanted_list)
+        expect_equal("the default program of .%s" % ext, prefix.value(key), default)
+        expect_equal(".%s's Open with list" % ext, set(prefix.key(key + r"\OpenWithProgids") or {}), listed)
     entry = prefix.key(UNINSTALL_KEY)
     if entry is None:
         raise Failure("no uninstall entry")
@@ -431,7 +432,7 @@ class Run:
         p = self.prefix
         p.add(CLASSES + "\\" + OTHER_PROGID + r"\shell\open\command", "", r'"C:\Other\other.exe" "%1"')
         p.add(CLASSES + r"\.FT1", "", OTHER_PROGID)
-        p.add(CLASSES + r"\.FT1\OpenWithProgids", OTHER_PROGID, "", kind="REG_NONE")
+        p.add(CLASSES + r"\.FT3\OpenWithProgids", OTHER_PROGID, "", kind="REG_NONE")
         p.add(ENVIRONMENT, "Path", USER_PATH, kind="REG_EXPAND_SZ")
         self.files_before = p.files()
         self.classes_before = p.tree(CLASSES)
@@ -462,7 +463,7 @@ def check_default_install(run):
     p = run.prefix
     run.inst = Installation(p, p.value(SHELL_FOLDERS, "Local AppData") + r"\Programs\fenx")
     check_files(run.inst, run.package, run.icon)
-    check_registry(p, run.inst, run.args.version, other_holds_ft1=True)
+    check_registry(p, run.inst, run.args.version)
     check_tiled(run.inst)
     expect_equal("the user's PATH (fenxtool on PATH is off by default)", p.value(ENVIRONMENT, "Path"), USER_PATH)
 
@@ -495,7 +496,12 @@ def case_interactive_install(run):
     installer = subprocess.Popen(["wine", run.installer], env=p.env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
     try:
-        wait_for("the installer's first page", lambda: page_with("Choose Components"), timeout=30, interval=0.3)
+        # A fresh prefix's first window (fonts and all) can take long on a loaded machine.
+        try:
+            wait_for("the installer's first page", lambda: page_with("Choose Components"), timeout=120, interval=0.5)
+        except Failure:
+            raise Failure("the installer's first page did not appear (the installer %s)"
+                          % ("is running" if installer.poll() is None else "ended with %d" % installer.returncode))
         page = next_page("Level files")
         for said in ['.FT1 files: they stay with the program that opens them now (%s); the viewer is added to '
                      'their "Open with" list.' % OTHER_PROGID,
@@ -579,7 +585,7 @@ def case_upgrade(run):
     p.run("cmd", "/c", "%s /S /PATH=yes /D=%s" % (p.windows_path(old_installer), UNICODE_FOLDER))
     run.inst = Installation(p, UNICODE_FOLDER)
     check_files(run.inst, old_package, run.icon)
-    check_registry(p, run.inst, "0.9", other_holds_ft1=True)
+    check_registry(p, run.inst, "0.9")
     check_tiled(run.inst)
     expect_equal("the PATH with fenxtool on it", p.value(ENVIRONMENT, "Path"), USER_PATH + ";" + UNICODE_FOLDER)
 
@@ -587,7 +593,7 @@ def case_upgrade(run):
     if os.path.exists(os.path.join(run.inst.unix_folder, dropped)):
         raise Failure("%s, which this version no longer ships, is still there after the upgrade" % dropped)
     check_files(run.inst, run.package, run.icon)
-    check_registry(p, run.inst, run.args.version, other_holds_ft1=True)
+    check_registry(p, run.inst, run.args.version)
     check_tiled(run.inst)
     expect_equal("the PATH after the upgrade", p.value(ENVIRONMENT, "Path"), USER_PATH + ";" + UNICODE_FOLDER)
     s = run.session("upgrade")
