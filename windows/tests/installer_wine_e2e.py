@@ -217,7 +217,10 @@ class Prefix:
         r = subprocess.run(["wine", "reg", "export", key, self.windows_path(out), "/y"], env=self.env,
                            capture_output=True)
         if r.returncode != 0:
-            return None
+            if b"Unable to find" in r.stdout + r.stderr:
+                return None
+            raise Failure("wine reg export %s failed (%d): %s" % (key, r.returncode, (r.stdout + r.stderr).decode(
+                errors="replace")[-1000:]))
         with open(out, "rb") as f:
             keys = parse_reg_export(f.read().decode("utf-16"))
         os.remove(out)
@@ -469,40 +472,43 @@ def check_default_install(run):
 
 
 def case_interactive_install(run):
-    """The installer's pages answered with Enter, as a user who keeps the defaults: the "Level files"
-    page tells which extensions the viewer takes and what a tile file does; then the uninstall."""
+    """The installer's pages, each passed with its default button, as a user who keeps the defaults:
+    the "Level files" page tells which extensions the viewer takes and what a tile file does; then
+    the uninstall."""
     p = run.prefix
-    texts_program = os.path.join(run.work, "window_texts.exe")
-    built = subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-municode", "-static", "-o", texts_program,
-                            os.path.join(HERE, "window_texts.c")], capture_output=True, text=True)
+    control = os.path.join(run.work, "dialog_control.exe")
+    built = subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-municode", "-static", "-o", control,
+                            os.path.join(HERE, "dialog_control.c")], capture_output=True, text=True)
     if built.returncode != 0:
-        raise Failure("window_texts.c does not compile:\n" + built.stderr)
+        raise Failure("dialog_control.c does not compile:\n" + built.stderr)
     title = "FENX TOLMAR Level Viewer %s Setup" % run.args.version
 
     def page_with(marker):
-        r = subprocess.run(["wine", texts_program, title], env=p.env, capture_output=True)
+        r = subprocess.run(["wine", control, title], env=p.env, capture_output=True)
         text = " ".join(r.stdout.decode("utf-8", "replace").split())
         return text if marker in text else None
 
-    def next_page(marker):
-        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + ere_escape(title)],
-                                 env=p.env, capture_output=True, text=True).stdout.split()
-        if not windows:
-            raise Failure("no installer window titled %r" % title)
-        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=p.env, capture_output=True)
-        subprocess.run(["xdotool", "key", "Return"], env=p.env, capture_output=True)
-        return wait_for("the installer's page with %r" % marker, lambda: page_with(marker), timeout=30, interval=0.3)
+    def press(button, marker):
+        """The button clicked (by a message, not a key: no focus to lose), then the page with marker."""
+        r = subprocess.run(["wine", control, title, button], env=p.env, capture_output=True)
+        if r.returncode != 0:
+            raise Failure("the installer shows no button %r; its page says %r" % (button, page_with("")))
+        return wait_for("the installer's page with %r after %s" % (marker, button), lambda: page_with(marker),
+                        timeout=30, interval=0.3)
 
-    installer = subprocess.Popen(["wine", run.installer], env=p.env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
+    log = open(os.path.join(run.work, "interactive-install.log"), "w+")
+    installer = subprocess.Popen(["wine", run.installer], env=dict(p.env, WINEDEBUG="err+all"), stdout=log,
+                                 stderr=subprocess.STDOUT)
     try:
         # A fresh prefix's first window (fonts and all) can take long on a loaded machine.
         try:
             wait_for("the installer's first page", lambda: page_with("Choose Components"), timeout=120, interval=0.5)
         except Failure:
-            raise Failure("the installer's first page did not appear (the installer %s)"
-                          % ("is running" if installer.poll() is None else "ended with %d" % installer.returncode))
-        page = next_page("Level files")
+            log.seek(0)
+            raise Failure("the installer's first page did not appear (the installer %s); Wine said:\n%s"
+                          % ("is running" if installer.poll() is None else "ended with %d" % installer.returncode,
+                             log.read()[-3000:]))
+        page = press("Next >", "Level files")
         for said in ['.FT1 files: they stay with the program that opens them now (%s); the viewer is added to '
                      'their "Open with" list.' % OTHER_PROGID,
                      ".FT2 files: a double-click opens them in the viewer.",
@@ -510,12 +516,9 @@ def case_interactive_install(run):
                      "a double-clicked tile file starts the viewer, which ends at once without a window"]:
             if said not in page:
                 raise Failure("the Level files page does not say %r; it says %r" % (said, page))
-        next_page("Choose Install Location")
-        next_page("Completing")
-        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + ere_escape(title)],
-                                 env=p.env, capture_output=True, text=True).stdout.split()
-        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], env=p.env, capture_output=True)
-        subprocess.run(["xdotool", "key", "Return"], env=p.env, capture_output=True)
+        press("Next >", "Choose Install Location")
+        press("Install", "Completing")
+        subprocess.run(["wine", control, title, "Finish"], env=p.env, capture_output=True)
         expect_equal("the installer's exit status", installer.wait(timeout=30), 0)
     finally:
         if installer.poll() is None:
@@ -552,7 +555,7 @@ def case_levels_through_association(run):
         expect_level_shown(s, run.prefix, demo, through_open_with=True)
         viewer = open_through_association(s, run.prefix, os.path.join(os.path.dirname(level), "BACK0.FT2"))
         s.expect_exit(viewer)
-        if s.windows_titled_like("^" + ere_escape(VIEWER_TITLE)):
+        if s.windows_titled_like("^" + ere_escape(VIEWER_TITLE + " - BACK0.FT2")):
             raise Failure("a window opened for a tile file")
     finally:
         s.close()
@@ -612,6 +615,24 @@ def case_upgrade(run):
                        extra_files=[setting, os.path.dirname(setting)])
     with open(run.inst.tiled_setting, encoding="utf-8") as f:
         expect_equal("the Tiled setting the user changed", f.read(), "C:\\Other\\fenxtool.exe\n")
+    os.remove(run.inst.tiled_setting)  # the user's own, made by the test: gone for the next case
+    os.rmdir(os.path.dirname(run.inst.tiled_setting))
+
+
+def case_long_path_left_alone(run):
+    """A PATH longer than the installer's strings hold (1024 characters) would come back cut: with
+    /PATH=yes it is left exactly as it was, and the rest installs and uninstalls as ever."""
+    p = run.prefix
+    long_path = ";".join("C:\\Tools\\set %02d\\bin" % n for n in range(60))
+    p.add(ENVIRONMENT, "Path", long_path, kind="REG_EXPAND_SZ")
+    p.run(run.installer, "/S", "/PATH=yes")
+    run.inst = Installation(p, p.value(SHELL_FOLDERS, "Local AppData") + r"\Programs\fenx")
+    check_files(run.inst, run.package, run.icon)
+    expect_equal("the long PATH after the install", p.value(ENVIRONMENT, "Path"), long_path)
+    uninstall(p, run.inst)
+    expect_equal("the long PATH after the uninstall", p.value(ENVIRONMENT, "Path"), long_path)
+    p.add(ENVIRONMENT, "Path", USER_PATH, kind="REG_EXPAND_SZ")
+    check_nothing_left(p, run.files_before, run.classes_before)
 
 
 CASES = [
@@ -622,6 +643,7 @@ CASES = [
     ("levels_through_association", case_levels_through_association),
     ("silent_uninstall", case_silent_uninstall),
     ("upgrade", case_upgrade),
+    ("long_path_left_alone", case_long_path_left_alone),
 ]
 
 
