@@ -16,7 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/png.h"
 #include "test_support.h"
-#include "viewer/level_report.h"
+#include "level/level_report.h"
 #include "viewer/tile_sets.h"
 #include "tiled/tmx_export.h"
 #include "viewer_fixture.h"
