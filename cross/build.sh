@@ -63,7 +63,7 @@ done_step() {  # name
 }
 
 # --- 1. packages -----------------------------------------------------------------------------------
-packages=(cmake ninja-build "g++-$triple" qemu-user unifont dpkg-dev)
+packages=(cmake ninja-build "g++-$triple" qemu-user unifont file)
 [ "$run_tests" -eq 0 ] || packages+=(python3-pil tiled)
 if [ "$install" -eq 1 ]; then
   missing=()
