@@ -299,6 +299,37 @@ TEST_F(RenderTest, RefusesWhatTheViewerWouldNotShow) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
 }
 
+// A tile file that cannot be loaded stops every command that draws the level with the viewer's
+// message, the level, the full path looked for beside it and why nothing was had there.
+TEST_F(RenderTest, AMissingTileFileIsNamedWhereItWasLookedForByEveryCommand) {
+  const std::filesystem::path set = std::filesystem::canonical(dir_.path());
+  std::filesystem::create_directories(dir_.path() / "alone");
+  std::filesystem::copy_file(dir_.path() / "L.FT1", dir_.path() / "alone" / "L.FT1");
+  std::filesystem::remove(dir_.path() / "SOLID1.FT1");
+  std::filesystem::create_directory(dir_.path() / "SOLID1.FT1");
+  const std::string beside = " (a level's tile files are looked for beside it, in any letter case)\n";
+  const std::string alone = "fenxtool: alone/L.FT1: Error loading BACK0.FT1: " + (set / "alone" / "BACK0.FT1").string() +
+                            " not found" + beside;
+  const std::string folder = "fenxtool: L.FT1: Error loading SOLID1.FT1: " + (set / "SOLID1.FT1").string() +
+                             " is a folder" + beside;
+  const std::pair<std::string, std::string> cases[] = {
+      {"render alone/L.FT1 -o out.png --objects sheet.png", alone},
+      {"render alone/L.FT1 L.FT1 -o pictures --objects sheet.png", alone},
+      {"render alone -o pictures --objects sheet.png", alone},
+      {"tmx alone/L.FT1 -o tiled --objects sheet.png", alone},
+      {"render L.FT1 -o out.png --objects sheet.png", folder},
+      {"tmx L.FT1 -o tiled --objects sheet.png", folder},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args);
+    const Result r = test::RunFenxtool(dir_.path(), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "tiled"));
+  }
+}
+
 // A level set copied from a DOS or Windows folder keeps whatever letter case the copy gave it:
 // render (single and batch), info and tmx find its tile files in any case, as the viewer does.
 TEST_F(RenderTest, TileFilesAreFoundInAnyLetterCaseByEveryCommand) {

@@ -335,12 +335,14 @@ TEST_F(TmxCommandTest, WithoutASheetObjectCellsAreEmptyButKeepTheirCodes) {
   EXPECT_EQ(files.size(), 10u);
 }
 
-TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWritesNothing) {
+TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWhereItWasLookedFor) {
   std::filesystem::remove(dir_.path() / "BACK2.FT1");
   std::filesystem::remove(dir_.path() / "SOLID1.FT1");
   const RunResult r = Run("tmx L1.FT1 -o out --objects sheet.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "fenxtool: Error loading BACK2.FT1\n");
+  EXPECT_EQ(r.err, "fenxtool: L1.FT1: Error loading BACK2.FT1: " +
+                       (std::filesystem::canonical(dir_.path()) / "BACK2.FT1").string() +
+                       " not found (a level's tile files are looked for beside it, in any letter case)\n");
   EXPECT_TRUE(Files("out").empty());
 }
 

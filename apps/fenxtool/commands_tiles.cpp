@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "level_output.h"
 #include "level/level_file.h"
 #include "planar/planar_encoder.h"
 #include "planar/planar_tiles.h"
@@ -80,6 +81,7 @@ struct EncodeTilesOptions {
   std::string output;
   bool masked = false;
   bool nearest = false;
+  bool force = false;
   int64_t tileHeight = 0;
   CLI::Option* maskedOption = nullptr;
   CLI::Option* tileHeightOption = nullptr;
@@ -144,6 +146,7 @@ void RefuseOffPalette(const std::string& name, const TPixmap& picture) {
 
 void RunEncodeTiles(const EncodeTilesOptions& o) {
   const std::string name = InputName(o.input);
+  RefuseTileFileOverLevel(o.output, o.force);
   const std::vector<uint8_t> png = ReadInputBytes(o.input);
   std::string error;
   const PixmapPtr picture = DecodePng(png.data(), png.size(), &error);
@@ -194,7 +197,9 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry) {
                              "takes from the PNG when the options do not say.",
                              [encode] { RunEncodeTiles(*encode); });
   e->add_option("IN", encode->input, "PNG to read, or - for standard input")->required();
-  AddOutputArgument(e, "OUT", encode->output, "tile file to write, or - for standard output");
+  AddOutputArgument(e, "OUT", encode->output,
+                    "tile file to write, or - for standard output; never over a file of 23040 bytes (a level's "
+                    "size) without --force");
   encode->maskedOption =
       e->add_flag("--masked,!--no-masked", encode->masked,
                   "alpha below 128 gives mask bit 0; --no-masked: every mask bit 1 (default: as the PNG "
@@ -204,6 +209,7 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry) {
                       "the PNG is a strip of tiles this many rows high (default: as the PNG from tiles "
                       "records; else 16 for a strip 16 pixels wide, with a note; else one tile)",
                       NumberRange{1, 255});
+  e->add_flag("--force", encode->force, "replace even a file of a level's size");
   e->add_flag("--nearest", encode->nearest,
               "give each pixel of a colour the palette lacks the nearest palette colour (by distance in "
               "red, green and blue; a tie to the lower index) instead of refusing the PNG");
