@@ -43,6 +43,11 @@ std::string ExecutableDirectory();
 // Changes the process's current directory; false on failure.
 bool ChangeCurrentDirectory(const std::string& path);
 
+// Whether a file name is short enough for the file system of `folder` (or, while that does not
+// exist, of the nearest folder above it that does): at most 255 bytes on the common POSIX file
+// systems (what pathconf says), 255 UTF-16 units on Windows.
+bool FileNameFits(const std::string& folder, const std::string& name);
+
 // Moves a finished file into place, replacing what is there (the last step of writing outputs
 // through a temporary file). False on failure.
 bool ReplaceFile(const std::string& from, const std::string& to);

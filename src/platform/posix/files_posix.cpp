@@ -106,6 +106,20 @@ std::string ExecutableDirectory() {
 
 bool ChangeCurrentDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
 
+bool FileNameFits(const std::string& folder, const std::string& name) {
+  std::string existing = folder.empty() ? "." : folder;
+  for (int depth = 0; depth < 256 && GetFileType(existing) != FileType::Directory; ++depth) {
+    const std::string parent = PathDirectory(existing);
+    if (parent.empty() || parent == existing) {
+      existing = parent.empty() ? "." : parent;
+      break;
+    }
+    existing = parent;
+  }
+  const long max = ::pathconf(existing.c_str(), _PC_NAME_MAX);
+  return name.size() <= (max > 0 ? static_cast<size_t>(max) : size_t{255});
+}
+
 bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/path.h"
 #include "platform/pending_file.h"
 
@@ -314,7 +315,7 @@ std::unique_ptr<TPendingFile> BeginPendingFile(const std::string& path, std::str
     errno = EISDIR;
     return fail("names a folder");
   }
-  if (name.size() > FolderNameMax(folder)) {
+  if (!FileNameFits(folder, name)) {
     errno = ENAMETOOLONG;
     return fail("name too long");
   }

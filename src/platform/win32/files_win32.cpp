@@ -142,6 +142,11 @@ bool ChangeCurrentDirectory(const std::string& path) {
   return false;
 }
 
+bool FileNameFits(const std::string&, const std::string& name) {
+  const std::optional<std::wstring> wide = WideFromUtf8(name);
+  return wide && wide->size() <= 255;
+}
+
 bool ReplaceFile(const std::string& from, const std::string& to) {
   const std::optional<std::wstring> wide_from = WidePath(from);
   const std::optional<std::wstring> wide_to = WidePath(to);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/path.h"
 #include "platform/pending_file.h"
 #include "platform/win32/wide_text.h"
@@ -183,7 +184,7 @@ std::unique_ptr<TPendingFile> BeginPendingFile(const std::string& path, std::str
     errno = ENOENT;
     return fail("no valid file name");
   }
-  if (wide_name->size() > kNameMax) {
+  if (!FileNameFits(PathDirectory(path), name)) {
     errno = ENAMETOOLONG;
     return fail("name too long");
   }
