@@ -35,6 +35,24 @@ FileType GetFileType(const std::string& path) {
   return FileType::None;
 }
 
+OtherFile LookAtOtherFile(const std::string& path) {
+  OtherFile other;
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return other;
+  other.through_link = S_ISLNK(st.st_mode);
+  if (other.through_link && ::stat(path.c_str(), &st) != 0) return other;
+  if (S_ISFIFO(st.st_mode)) {
+    other.kind = OtherFileKind::Fifo;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    other.kind = OtherFileKind::Device;
+  } else if (S_ISSOCK(st.st_mode)) {
+    other.kind = OtherFileKind::Socket;
+  } else {
+    other.kind = OtherFileKind::Other;
+  }
+  return other;
+}
+
 // For reading, the file is checked again once it is open, on the open file itself: the path may
 // have become a directory or a FIFO since GetFileType looked at it, and an open of a FIFO for
 // reading would wait for a writer forever (hence O_NONBLOCK, cleared again for the reads).
