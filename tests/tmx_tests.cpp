@@ -569,10 +569,16 @@ TEST_F(TmxCommandTest, FilesOfOtherContentAndLinksInTheFolderAreReplacedOnlyWith
   EXPECT_EQ(ReadText("out/L1_FT1.tmx"), "edited");
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "out/low-bits.png"));
 
+  // A FIFO in the folder: named, never opened (it would block), and replaced by a file with --force.
+  std::filesystem::remove(dir_.path() / "out/BACK1_FT1.png");
+  ASSERT_EQ(test::RunInFolder(dir_.path(), "mkfifo out/BACK1_FT1.png").status, 0);
+  EXPECT_NE(Run("tmx L1.FT1 -o out --objects sheet.png").err.find("would replace BACK1_FT1.png, low-bits.png"),
+            std::string::npos);
   const RunResult forced = Run("tmx L1.FT1 -o out --objects sheet.png --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(ReadText("out/L1_FT1.tmx"), map);
   EXPECT_FALSE(std::filesystem::is_symlink(dir_.path() / "out/low-bits.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_.path() / "out/BACK1_FT1.png"));
   EXPECT_EQ(ReadText("theirs.png"), "theirs");
 }
 

@@ -171,9 +171,11 @@ OutputFile::OutputFile(const std::string& path, OutputLinks links) : path_(path)
     stream_ = std::make_shared<TStdoutStream>();
     return;
   }
-  const bool replace_link = links == OutputLinks::Replace && IsLink(path);
-  if (!replace_link && GetFileType(path) == FileType::Directory) throw ToolError(path, "is a directory");
-  if (!replace_link && IsSpecialFile(path)) {
+  // In an output folder a link, device or pipe under the name is replaced by the file; a folder
+  // (not a link to one) stays an error.
+  const bool in_folder = links == OutputLinks::Replace;
+  if ((!in_folder || !IsLink(path)) && GetFileType(path) == FileType::Directory) throw ToolError(path, "is a directory");
+  if (!in_folder && IsSpecialFile(path)) {
     // A device or pipe (/dev/null, a FIFO) is written in place: moving a file over it would
     // replace the device node itself.
     errno = 0;
@@ -181,7 +183,7 @@ OutputFile::OutputFile(const std::string& path, OutputLinks links) : path_(path)
     if (!stream_) throw ToolError(path, "cannot be written: " + SystemReason("cannot be opened"));
     return;
   }
-  if (!replace_link) path_ = LinkTarget(path);
+  if (!in_folder) path_ = LinkTarget(path);
   std::string reason;
   pending_ = BeginPendingFile(path_, &reason);
   if (!pending_) throw ToolError(path, "cannot be written: " + reason);
