@@ -311,17 +311,19 @@ TEST_F(ToolOutputFaultTest, OutputsWhereNoFileCanBeMadeAreReported) {
   }
 }
 
+// The commands that write their output in many pieces, each of 1 MiB from big.rle.
+const char* const kPieceByPieceCommands[] = {"rle decode big.rle old.bin", "rle decode big.rle new.bin",
+                                             "rlew expand --flag 0xFEFE big.rle new.bin", "rle encode big.rle new.bin",
+                                             "rleb decode --pad --flag 0xFE big.rle -o new.bin"};
+
 TEST_F(ToolOutputFaultTest, WriteThatFailsPartWayLeavesNothingUnderTheFinalName) {
-  // A file-size limit of 64 KiB makes the 1 MiB output fail part way, as a full disk would. The
-  // shell leaves SIGXFSZ as it is, as a user's shell does: fenxtool reports the failed write.
+  // A file-size limit of 64 KiB with its signal ignored makes the 1 MiB output's write fail part
+  // way, as a full disk would.
   WriteFileBytes(dir / "old.bin", {'o', 'l', 'd'});
-  const std::string limit = "ulimit -f 64;";
   const std::set<std::string> before = Names(dir.path());
-  for (const char* command : {"rle decode big.rle old.bin", "rle decode big.rle new.bin",
-                              "rlew expand --flag 0xFEFE big.rle new.bin", "rle encode big.rle new.bin",
-                              "rleb decode --pad --flag 0xFE big.rle -o new.bin"}) {
+  for (const char* command : kPieceByPieceCommands) {
     SCOPED_TRACE(command);
-    const ToolRun run = Run(command, limit);
+    const ToolRun run = Run(command, "trap '' XFSZ; ulimit -f 64;");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find(".bin: cannot be written"), std::string::npos) << run.err;
     EXPECT_EQ(Names(dir.path()), before);  // no new file, no temporary file left
@@ -330,6 +332,23 @@ TEST_F(ToolOutputFaultTest, WriteThatFailsPartWayLeavesNothingUnderTheFinalName)
   // The same commands without the limit succeed, so the limit was the cause.
   EXPECT_EQ(Run("rle decode big.rle new.bin").status, 0);
   EXPECT_EQ(fs::file_size(dir / "new.bin"), size_t{1} << 20);
+}
+
+TEST_F(ToolOutputFaultTest, AFileSizeLimitInAnOrdinaryShellFailsTheWriteAndLeavesNothing) {
+  // The shell leaves SIGXFSZ at its default, as a user's shell does: fenxtool does not end part
+  // way but reports the failed write.
+  WriteFileBytes(dir / "old.bin", {'o', 'l', 'd'});
+  const std::set<std::string> before = Names(dir.path());
+  for (const char* command : kPieceByPieceCommands) {
+    SCOPED_TRACE(command);
+    const ToolRun run = Run(command, "ulimit -f 64;");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(".bin: cannot be written"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(dir.path()), before);
+    EXPECT_EQ(ReadFileBytes(dir / "old.bin"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+  EXPECT_NE(Run("rle decode big.rle new.bin", "ulimit -f 64;").err.find("new.bin: cannot be written: File too large"),
+            std::string::npos);
 }
 
 TEST_F(ToolOutputFaultTest, ASignalDuringTheWriteLeavesNoFile) {

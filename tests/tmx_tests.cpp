@@ -470,6 +470,8 @@ class TmxCommandTest : public testing::Test {
     return names;
   }
 
+  void ExpectTheSecondMapRefused(const std::string& first, const std::string& second);
+
   LevelGrid words_;
   test::TempDir dir_;
 };
@@ -549,61 +551,73 @@ TEST_F(TmxCommandTest, BadInputsAreReportedWithExitStatus1) {
   }
 }
 
-// The output folder: a file of other content or a link is replaced only with --force, and a link
-// then by a file, never written through; the same map written again needs no --force.
-TEST_F(TmxCommandTest, FilesOfOtherContentAndLinksInTheFolderAreReplacedOnlyWithForce) {
+// The output folder: a file of other content is replaced only with --force; the same map written
+// again needs none.
+TEST_F(TmxCommandTest, AFileOfOtherContentInTheFolderIsReplacedOnlyWithForce) {
   ASSERT_EQ(Run("tmx L1.FT1 -o out --objects sheet.png").status, 0);
   const RunResult again = Run("tmx L1.FT1 -o out --objects sheet.png");
   EXPECT_EQ(again.status, 0) << again.err;
   const std::string map = ReadText("out/L1_FT1.tmx");
 
-  // Edited in Tiled and not yet imported; one image a link to a file outside the folder.
+  // Edited in Tiled and not yet imported.
   WriteFileBytes(dir_.path() / "out/L1_FT1.tmx", {'e', 'd', 'i', 't', 'e', 'd'});
-  WriteFileBytes(dir_.path() / "theirs.png", {'t', 'h', 'e', 'i', 'r', 's'});
-  std::filesystem::remove(dir_.path() / "out/low-bits.png");
-  std::filesystem::create_symlink(dir_.path() / "theirs.png", dir_.path() / "out/low-bits.png");
   const RunResult refused = Run("tmx L1.FT1 -o out --objects sheet.png");
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "fenxtool: out: writing the map would replace low-bits.png, L1_FT1.tmx; nothing was "
-                         "written (--force replaces them)\n");
+  EXPECT_EQ(refused.err, "fenxtool: out: writing the map would replace L1_FT1.tmx; nothing was written "
+                         "(--force replaces them)\n");
   EXPECT_EQ(ReadText("out/L1_FT1.tmx"), "edited");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "out/low-bits.png"));
-
-  // A FIFO in the folder: named, never opened (it would block), and replaced by a file with --force.
-  std::filesystem::remove(dir_.path() / "out/BACK1_FT1.png");
-  ASSERT_EQ(test::RunInFolder(dir_.path(), "mkfifo out/BACK1_FT1.png").status, 0);
-  EXPECT_NE(Run("tmx L1.FT1 -o out --objects sheet.png").err.find("would replace BACK1_FT1.png, low-bits.png"),
-            std::string::npos);
   const RunResult forced = Run("tmx L1.FT1 -o out --objects sheet.png --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(ReadText("out/L1_FT1.tmx"), map);
+}
+
+// A link (to a file outside the folder) or a FIFO under an output's name: named, never written
+// through or opened, and replaced by a file with --force.
+TEST_F(TmxCommandTest, ALinkOrFifoInTheFolderIsReplacedByAFileOnlyWithForce) {
+  ASSERT_EQ(Run("tmx L1.FT1 -o out --objects sheet.png").status, 0);
+  WriteFileBytes(dir_.path() / "theirs.png", {'t', 'h', 'e', 'i', 'r', 's'});
+  std::filesystem::remove(dir_.path() / "out/low-bits.png");
+  std::filesystem::create_symlink(dir_.path() / "theirs.png", dir_.path() / "out/low-bits.png");
+  std::filesystem::remove(dir_.path() / "out/BACK1_FT1.png");
+  ASSERT_EQ(test::RunInFolder(dir_.path(), "mkfifo out/BACK1_FT1.png").status, 0);
+  const RunResult refused = Run("tmx L1.FT1 -o out --objects sheet.png");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "fenxtool: out: writing the map would replace BACK1_FT1.png, low-bits.png; nothing was "
+                         "written (--force replaces them)\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "out/low-bits.png"));
+
+  const RunResult forced = Run("tmx L1.FT1 -o out --objects sheet.png --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_FALSE(std::filesystem::is_symlink(dir_.path() / "out/low-bits.png"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_.path() / "out/BACK1_FT1.png"));
   EXPECT_EQ(ReadText("theirs.png"), "theirs");
 }
 
-// Two levels whose map names come out the same (dots and bytes that are not UTF-8 become
+// Two levels whose map names come out the same (dots, and bytes that are not UTF-8, become
 // underscores): the second does not replace the first's map without --force.
+void TmxCommandTest::ExpectTheSecondMapRefused(const std::string& first, const std::string& second) {
+  std::filesystem::remove_all(dir_.path() / "out");
+  LevelGrid other = words_;
+  other[CellIndex(5, 5)] = 0x0001;
+  WriteFileBytes(dir_.path() / first, LevelFileBytes(words_));
+  WriteFileBytes(dir_.path() / second, LevelFileBytes(other));
+  ASSERT_EQ(Run("tmx '" + first + "' -o out --objects none").status, 0);
+  const std::string map_name = TmxFileStem(first) + ".tmx";
+  ASSERT_EQ(map_name, TmxFileStem(second) + ".tmx");
+  const std::string map = ReadText("out/" + map_name);
+  const RunResult r = Run("tmx '" + second + "' -o out --objects none");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("would replace " + map_name + ";"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText("out/" + map_name), map);
+}
+
 TEST_F(TmxCommandTest, LevelsOfTheSameMapNameDoNotReplaceEachOthersMap) {
-  const std::pair<std::string, std::string> pairs[] = {
-      {"A.B.FT1", "A_B.FT1"},
-      {"\xff.FT1", "\xfe.FT1"},
-  };
-  for (const auto& [first, second] : pairs) {
-    SCOPED_TRACE(first + " " + second);
-    std::filesystem::remove_all(dir_.path() / "out");
-    LevelGrid other = words_;
-    other[CellIndex(5, 5)] = 0x0001;
-    WriteFileBytes(dir_.path() / first, LevelFileBytes(words_));
-    WriteFileBytes(dir_.path() / second, LevelFileBytes(other));
-    ASSERT_EQ(Run("tmx '" + first + "' -o out --objects none").status, 0);
-    const std::string map_name = TmxFileStem(first) + ".tmx";
-    const std::string map = ReadText("out/" + map_name);
-    const RunResult r = Run("tmx '" + second + "' -o out --objects none");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("would replace " + map_name + ";"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadText("out/" + map_name), map);
-  }
+  ExpectTheSecondMapRefused("A.B.FT1", "A_B.FT1");
+}
+
+// POSIX names are bytes; Windows names are UTF-16 and have no such pair.
+TEST_F(TmxCommandTest, LevelsWhoseNamesDifferInBytesThatAreNotUtf8DoNotReplaceEachOthersMap) {
+  ExpectTheSecondMapRefused("\xff.FT1", "\xfe.FT1");
 }
 
 // No two outputs share a name, in any letter case: the sheet's image gives way.
@@ -653,9 +667,10 @@ TEST_F(TmxCommandTest, NothingIsWrittenWhenAnyOutputCannotBe) {
             std::string::npos) << too_long.err;
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "new"));
 
-  // The map is the largest file: the limit lets the images through and stops the map.
-  const RunResult limited =
-      test::RunInFolder(dir_.path(), "ulimit -f 16; '" FENX_BIN_DIR "/fenxtool' tmx L1.FT1 -o limited --objects none");
+  // The map is the largest file: a file-size limit (its signal ignored, so that the write fails as
+  // on a full disk) lets the images through and stops the map.
+  const RunResult limited = test::RunInFolder(
+      dir_.path(), "trap '' XFSZ; ulimit -f 16; '" FENX_BIN_DIR "/fenxtool' tmx L1.FT1 -o limited --objects none");
   EXPECT_EQ(limited.status, 1);
   EXPECT_NE(limited.err.find("L1_FT1.tmx: cannot be written"), std::string::npos) << limited.err;
   EXPECT_TRUE(Files("limited").empty());
