@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> map = input.Rest();
   const fenx::TmxImport in = fenx::ImportTmxDocument(
       std::string_view(reinterpret_cast<const char*>(map.data()), map.size()),
-      [&](const std::string&, std::string&) -> std::optional<std::string> {
+      [&](const std::string&, size_t, std::string&) -> std::optional<std::string> {
         return std::string(tsx.begin(), tsx.end());
       });
   if (!in.error.empty()) {

@@ -362,7 +362,7 @@ TEST_F(TmxImportTest, TilesetsInTsxFilesAndTheOldTileElementsAreRead) {
   xml = xml.replace(objects.start - 21, objects.end - objects.start + 21, "<data>" + tiles + "  ");
 
   std::string asked;
-  const TmxImport in = ImportTmxDocument(xml, [&](const std::string& source, std::string&) -> std::optional<std::string> {
+  const TmxImport in = ImportTmxDocument(xml, [&](const std::string& source, size_t, std::string&) -> std::optional<std::string> {
     asked = source;
     return tsx;
   });
@@ -370,13 +370,13 @@ TEST_F(TmxImportTest, TilesetsInTsxFilesAndTheOldTileElementsAreRead) {
   EXPECT_EQ(asked, "tiles/BACK0.tsx");
   EXPECT_TRUE(DifferentCells(in.words, words).empty());
 
-  const TmxImport missing = ImportTmxDocument(xml, [](const std::string&, std::string& error) -> std::optional<std::string> {
+  const TmxImport missing = ImportTmxDocument(xml, [](const std::string&, size_t, std::string& error) -> std::optional<std::string> {
     error = "cannot be opened";
     return std::nullopt;
   });
   EXPECT_NE(missing.error.find("tileset \"tiles/BACK0.tsx\": cannot be opened"), std::string::npos) << missing.error;
   tsx = Replace(tsx, "tilewidth=\"16\"", "tilewidth=\"8\"");
-  const TmxImport narrow = ImportTmxDocument(xml, [&](const std::string&, std::string&) -> std::optional<std::string> { return tsx; });
+  const TmxImport narrow = ImportTmxDocument(xml, [&](const std::string&, size_t, std::string&) -> std::optional<std::string> { return tsx; });
   EXPECT_NE(narrow.error.find("tileset \"BACK0.FT1\": has tiles of 8 by 16 pixels"), std::string::npos) << narrow.error;
 }
 
@@ -426,7 +426,7 @@ TEST_F(TmxImportTest, WhatCannotBecomeALevelIsAnErrorNamingThePlace) {
       {Replace(xml, "<map", "<map><map"), "is no well-formed XML"},
       {xml.substr(0, xml.size() / 2), "is no well-formed XML"},
       {"<tileset name=\"x\"/>", "is no Tiled map: its root element is <tileset>"},
-      {std::string(TmxMaxDocumentBytes + 1, ' '), "a map or tileset document may have at most"},
+      {std::string(TmxMaxDocumentBytes + 1, ' '), "a map and its .tsx files may have at most 33554432 bytes together"},
       {Replace(xml, "tilecount=\"48\"", "tilecount=\"x\""), "tilecount=\"x\", which is no whole number"},
   };
   for (const auto& [document, error] : cases) {

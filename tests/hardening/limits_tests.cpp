@@ -600,7 +600,7 @@ TEST(TmxLimits, DocumentsAreBoundedInSizeNestingAndWhatTheyMakeTheReaderHold) {
 
   points.insert(points.size() - 6, std::string(TmxMaxDocumentBytes + 1 - points.size(), ' '));
   in = ImportTmxDocument(points, nullptr);
-  EXPECT_NE(in.error.find("bytes; a map or tileset document may have at most 33554432"), std::string::npos) << in.error;
+  EXPECT_NE(in.error.find("bytes; a map and its .tsx files may have at most 33554432 bytes together"), std::string::npos) << in.error;
 
   std::string deep = MapHead();
   for (int i = 0; i < 100000; ++i) deep += "<group>";
