@@ -504,6 +504,16 @@ TEST_F(ViewerStartupTest, EveryEndingWithoutTheLevelSaysWhyOnStderr) {
          std::filesystem::create_directory(dir.path() / "levels");
        },
        {"levels"}, line("levels", "is a folder" + no_dialog)},
+      // A name that would forge a line of its own, or drive the terminal, is escaped.
+      {"a name of line breaks and terminal controls",
+       [&] {
+         sys->AnswerDialog(std::nullopt);
+         StartIn("start");
+       },
+       {"L\nfenxview: forged \xc2\x9b" "2J\x1b[0m\x9b.FT1"},
+       line("L\\nfenxview: forged \\u009B2J\\x1B[0m\\x9B.FT1",
+            "not found; " + ResolvePath(ResolvePath(program_folder, "start"), "L\\nfenxview: forged \\u009B2J\\x1B[0m\\x9B.FT1") +
+                ": not found" + no_dialog)},
       {"two arguments and no dialog",
        [&] {
          WriteLevelSet(LevelGrid{});
