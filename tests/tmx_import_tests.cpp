@@ -436,16 +436,19 @@ TEST_F(TmxImportTest, WhatCannotBecomeALevelIsAnErrorNamingThePlace) {
   }
 }
 
-// A DOCTYPE is read for nothing: an entity declaration is refused before anything expands, and an
-// external DTD, or a parameter entity naming one, is never opened. The DTD here would be seen if it
-// were read: it declares an entity and gives the map an orientation no level has.
-TEST_F(TmxImportTest, ADoctypeDeclaresNothingAndOpensNothing) {
+// The XML parser is built with DTD support on Linux and on Windows alike; a map names no DTD, so
+// one that it names is never read (nor opened), and an entity declared anywhere, directly or through
+// a parameter entity that would fetch a file, is refused before anything expands.
+TEST_F(TmxImportTest, ADtdTheMapNamesIsNeverReadAndNoEntityIsDeclared) {
   const LevelGrid words = RandomWords(6);
   const std::string xml = TmxDocument(words, sets);
   // Without an orientation of its own the map takes any default a DTD it read would give.
   const std::string body = Replace(xml.substr(xml.find("<map")), " orientation=\"orthogonal\"", "");
   test::TempDir dir;
-  const std::string dtd = "<!ENTITY e \"entity\">\n<!ATTLIST map orientation CDATA \"isometric\">\n";
+  // Were this file read, its entity declaration would be refused, and its defaults would give the
+  // map an orientation no level has and rename its layers.
+  const std::string dtd = "<!ENTITY e \"entity\">\n<!ATTLIST map orientation CDATA \"isometric\">\n"
+                          "<!ATTLIST layer name CDATA #FIXED \"renamed\">\n";
   test::WriteFileBytes(dir.path() / "outside.dtd", std::vector<uint8_t>(dtd.begin(), dtd.end()));
   const std::string url = "file:///" + dir.path().generic_string() + "/outside.dtd";
   struct Case {
@@ -455,6 +458,7 @@ TEST_F(TmxImportTest, ADoctypeDeclaresNothingAndOpensNothing) {
   };
   const Case cases[] = {
       {"an external DTD by URL", "<!DOCTYPE map SYSTEM \"" + url + "\">\n", ""},
+      {"an external DTD by its path", "<!DOCTYPE map SYSTEM \"" + dir.path().generic_string() + "/outside.dtd\">\n", ""},
       {"an external DTD beside the map", "<!DOCTYPE map PUBLIC \"-//fenx//map//EN\" \"outside.dtd\">\n", ""},
       {"an internal subset that only names the DTD", "<!DOCTYPE map SYSTEM \"outside.dtd\" [\n <!-- ']' -->\n]>\n", ""},
       {"a parameter entity naming the DTD", "<!DOCTYPE map [\n <!ENTITY % outside SYSTEM \"" + url + "\">\n %outside;\n]>\n",
