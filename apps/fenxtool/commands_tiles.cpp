@@ -14,6 +14,7 @@
 #include "planar/planar_tiles.h"
 #include "platform/png.h"
 #include "platform/png_text.h"
+#include "platform/printable_text.h"
 
 namespace fenx::tool {
 namespace {
@@ -102,7 +103,7 @@ int32_t ChooseTileHeight(const EncodeTilesOptions& o, const std::string& name, c
   if (const std::optional<std::string> text = RecordedText(record, kTileHeightKey)) {
     const std::optional<int64_t> height = ParseNumber(*text);
     if (height && *height >= 1 && *height <= 255) return static_cast<int32_t>(*height);
-    Warn(name, std::string("the recorded tile height \"") + *text + "\" is not 1 to 255; it is not used");
+    Warn(name, "the recorded tile height " + QuotedText(*text) + " is not 1 to 255; it is not used");
   }
   if (picture.Width() == kLevelTileSize && picture.Height() % kLevelTileSize == 0) {
     Note(name, "no tile height recorded in the picture: read as tiles of 16 by 16 pixels (--tile-height to choose)");
