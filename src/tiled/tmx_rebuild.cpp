@@ -33,7 +33,7 @@ std::string CellText(int32_t cell) {
 class CellList {
  public:
   void Add(int32_t cell) {
-    if (shown_.size() < Shown) {
+    if (shown_.size() < MaxShown) {
       shown_.push_back(cell);
     } else {
       ++more_;
@@ -49,7 +49,7 @@ class CellList {
   }
 
  private:
-  static constexpr size_t Shown = 5;
+  static constexpr size_t MaxShown = 5;
   std::vector<int32_t> shown_;
   size_t more_ = 0;
 };
