@@ -450,7 +450,8 @@ TEST_F(TmxImportTest, ADtdTheMapNamesIsNeverReadAndNoEntityIsDeclared) {
   const std::string dtd = "<!ENTITY e \"entity\">\n<!ATTLIST map orientation CDATA \"isometric\">\n"
                           "<!ATTLIST layer name CDATA #FIXED \"renamed\">\n";
   test::WriteFileBytes(dir.path() / "outside.dtd", std::vector<uint8_t>(dtd.begin(), dtd.end()));
-  const std::string url = "file:///" + dir.path().generic_string() + "/outside.dtd";
+  const std::string folder = dir.path().generic_string();  // "/tmp/..." or "C:/..."
+  const std::string url = (folder[0] == '/' ? "file://" : "file:///") + folder + "/outside.dtd";
   struct Case {
     const char* what;
     std::string doctype;
