@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_set>
 
 #include "platform/printable_text.h"
@@ -301,11 +302,14 @@ class Reader {
         layer.height = Number(attributes, "height", -1);
         layer.ours = (layer.kind == MapLayerKind::Tiles && IsOurTileLayer(layer.name)) ||
                      (layer.kind == MapLayerKind::Points && IsOurPointLayer(layer.name));
+        // A second layer of one of our names makes the map no level: what it holds is not kept, so
+        // that a thousand of them cost no more than one.
+        if (layer.ours && !ours_seen_.insert(layer.name).second) layer.repeated = true;
         layer_ = &layer;
       }
       return;
     }
-    if (!layer_ || !layer_->ours) return;
+    if (!layer_ || !layer_->ours || layer_->repeated) return;
     if (name == "data" && parent == "layer") {
       layer_->has_data = true;
       layer_->encoding = Attribute(attributes, "encoding");
@@ -398,6 +402,7 @@ class Reader {
   MapDocument& document_;
   XML_Parser parser_ = nullptr;
   std::vector<std::string> stack_;
+  std::set<std::string> ours_seen_;  // the names of our layers met so far
   MapLayer* layer_ = nullptr;
   Point point_;
   bool in_point_ = false;

@@ -50,7 +50,8 @@ struct MapLayer {
   std::string name;
   int64_t line = 0;
   int64_t width = -1, height = -1;
-  bool ours = false;  // one of the names we read: its data is kept
+  bool ours = false;      // one of the names we read: its data is kept
+  bool repeated = false;  // ours, after another layer of its name: its data is not kept
   std::string encoding, compression;
   bool has_data = false;
   std::string text;                 // the data element's text

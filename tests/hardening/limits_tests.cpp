@@ -714,6 +714,16 @@ std::vector<HostileMap> HostileMaps() {
          return Replaced(LevelMap(), "</map>", points + "</objectgroup></map>");
        },
        {}, "", 8 * kMiB},
+      {"a thousand point layers of one name, a point in each",
+       [] {
+         std::string layers;
+         for (int i = 0; i < 1000; ++i) {
+           layers += "<objectgroup name=\"words\"><object x=\"8\" y=\"8\"><properties><property name=\"word\" "
+                     "value=\"1\"/></properties></object></objectgroup>";
+         }
+         return Replaced(LevelMap(), "</map>", layers + "</map>");
+       },
+       {}, "layer \"words\": the map has two layers of that name", 4 * kMiB},
       {"a layer name that would forge a second line",
        [] {
          return Replaced(LevelMap(), "</map>",
