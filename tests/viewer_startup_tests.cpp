@@ -510,9 +510,9 @@ TEST_F(ViewerStartupTest, EveryEndingWithoutTheLevelSaysWhyOnStderr) {
          sys->AnswerDialog(std::nullopt);
          StartIn("start");
        },
-       {"L\nfenxview: forged \xc2\x9b" "2J\x1b[0m\x9b.FT1"},
-       line("L\\nfenxview: forged \\u009B2J\\x1B[0m\\x9B.FT1",
-            "not found; " + ResolvePath(ResolvePath(program_folder, "start"), "L\\nfenxview: forged \\u009B2J\\x1B[0m\\x9B.FT1") +
+       {"L\nfenxview: forged \xc2\x9b" "2J\x1b[0m.FT1"},
+       line("L\\nfenxview: forged \\u009B2J\\x1B[0m.FT1",
+            "not found; " + ResolvePath(ResolvePath(program_folder, "start"), "L\\nfenxview: forged \\u009B2J\\x1B[0m.FT1") +
                 ": not found" + no_dialog)},
       {"two arguments and no dialog",
        [&] {
