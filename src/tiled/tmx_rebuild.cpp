@@ -6,13 +6,13 @@
 #include <array>
 
 #include "platform/printable_text.h"
+#include "level/layers.h"
+#include "level/level_report.h"
+#include "level/tile_word.h"
 #include "tiled/layer_data.h"
-#include "viewer/level_report.h"
 
 namespace fenx {
 namespace {
-
-constexpr bool IsTileWord(uint16_t word) { return word >= 1 && word < 0x3000; }
 
 std::string Plural(size_t n, const char* one, const char* many) { return n == 1 ? one : many; }
 
@@ -144,7 +144,7 @@ uint16_t PaintedWord(const RebuildCellFacts& facts, int32_t bits, uint32_t& note
   const TmxCell& top = front ? facts.objects : facts.background;
   if (top.tileset == TmxObjectSheetIndex) {
     if (!front) notes |= ObjectInBackground;
-    return static_cast<uint16_t>(0x3000 + top.tile);
+    return ObjectCode(top.tile);
   }
   if (top.tileset < 0) return 0;
   if (front) notes |= TileInObjects;
@@ -330,10 +330,7 @@ class LevelBuilder {
     std::string error = DecodeBase64(*document_.level_words, TmxMaxBase64Bytes, packed);
     if (error.empty()) error = DecompressBytes(Compression::Zlib, packed.data(), packed.size(), LevelFileSize, bytes);
     if (!error.empty()) return Error("the map property \"level-words\" is damaged: " + error);
-    stored_.emplace();
-    for (int32_t cell = 0; cell < LevelCells; ++cell) {
-      (*stored_)[cell] = static_cast<uint16_t>(bytes[cell * 2] | (bytes[cell * 2 + 1] << 8));
-    }
+    stored_ = LevelWordsFromBytes(bytes);
     return true;
   }
 
@@ -432,7 +429,7 @@ RebuildCellWord RebuildCell(const RebuildCellFacts& facts) {
       out.rule = RebuildRule::PointWord;
     }
     if (facts.low_bits_changed && IsTileWord(out.word) && LowBitsOf(out.word) == LowBitsOf(*facts.stored)) {
-      out.word = static_cast<uint16_t>((out.word & ~31) | facts.low_bits);
+      out.word = static_cast<uint16_t>((out.word & ~TileWordLowBitsMask) | facts.low_bits);
       out.rule = RebuildRule::NewLowBits;
       if (out.word == 0) {
         out.word = 1;

@@ -22,10 +22,10 @@
 // bits; otherwise the word stays as the row above it gives. Painted, the word is what the tiles say:
 //
 //   objects layer          background layer     painted word
-//   object-sheet tile n    -                    0x3000 + n
+//   object-sheet tile n    -                    ObjectCode(n), 0x3000 + n
 //   a tile file's tile     -                    that tile's word: slot s, frame f, low bits b give
-//                                               s * 1536 + f * 32 + b     (note TileInObjects)
-//   empty                  object-sheet tile n  0x3000 + n                (note ObjectInBackground)
+//                                               TileWord(s, f, b)          (note TileInObjects)
+//   empty                  object-sheet tile n  ObjectCode(n)              (note ObjectInBackground)
 //   empty                  a tile file's tile   that tile's word
 //   empty                  empty                0, the empty cell
 //
@@ -39,9 +39,9 @@
 #include <string>
 #include <vector>
 
+#include "level/level_file.h"
 #include "tiled/tmx_layout.h"
 #include "tiled/tmx_map_reader.h"
-#include "viewer/level.h"
 
 namespace fenx {
 
