@@ -1,0 +1,352 @@
+// The site writer: a level's data, pages and images, and the index over them.
+#include "site/site_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "export/png_write.h"
+#include "platform/graphics.h"
+#include "platform/path.h"
+#include "platform/software_canvas.h"
+#include "platform/stream.h"
+#include "site/site_error.h"
+#include "site/site_folder.h"
+#include "site/site_text.h"
+#include "site/word_reading.h"
+#include "tiled/tmx_export.h"
+#include "vdraw/virtual_draw.h"
+#include "viewer/level.h"
+#include "viewer/level_report.h"
+#include "viewer/thumbnail.h"
+#include "viewer/tile_sets.h"
+#include "viewer/view_state.h"
+#include "viewer/viewer.h"
+#include "fenx/version.h"
+#include "planar/planar_tiles.h"
+
+namespace fenx::site {
+namespace {
+
+// The numbers' glyph strip: object number n (0 to 255) as the viewer writes it, in a cell of
+// kNumberWidth by TileSize at row n; three digits reach 24 pixels across.
+constexpr int32_t kNumberWidth = 32;
+constexpr int32_t kNumberCount = 256;
+
+std::string Base64(const uint8_t* bytes, size_t count) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((count + 2) / 3 * 4);
+  for (size_t i = 0; i < count; i += 3) {
+    const uint32_t n = uint32_t{bytes[i]} << 16 | (i + 1 < count ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                       (i + 2 < count ? bytes[i + 2] : 0);
+    out += kDigits[n >> 18];
+    out += kDigits[(n >> 12) & 63];
+    out += i + 1 < count ? kDigits[(n >> 6) & 63] : '=';
+    out += i + 2 < count ? kDigits[n & 63] : '=';
+  }
+  return out;
+}
+
+// A grid as its file bytes (little-endian words), in base64.
+std::string GridBase64(const LevelGrid& grid) {
+  std::vector<uint8_t> bytes(LevelFileSize);
+  for (int32_t i = 0; i < LevelCells; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(grid[i]);
+    bytes[2 * i + 1] = static_cast<uint8_t>(grid[i] >> 8);
+  }
+  return Base64(bytes.data(), bytes.size());
+}
+
+std::string ContentName(const std::vector<uint8_t>& bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a: names files by content, so equal images are one file
+  for (const uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::vector<uint8_t> Png(const TPixmap& pixmap, const std::string& what) {
+  std::string error;
+  std::vector<uint8_t> png = EncodePng(pixmap, PngColour::Auto, 6, &error);
+  if (png.empty()) throw SiteError(what, "cannot be encoded as PNG: " + error);
+  return png;
+}
+
+// An image's frames, alpha by the viewer's rule, as a strip one frame wide (frame n at row 16n).
+PixmapPtr FrameStrip(const TImage& image) {
+  PixmapPtr strip = CreatePixmap(TileSize, int64_t{TileSize} * image.count);
+  if (!strip || image.count == 0) return nullptr;
+  for (int32_t f = 0; f < image.count; ++f) {
+    for (int32_t y = 0; y < TileSize; ++y) {
+      for (int32_t x = 0; x < TileSize; ++x) {
+        const uint32_t argb = image.pixels->ReadPixel(image.FrameX(f) + x, image.FrameY(f) + y);
+        strip->WritePixel(x, f * TileSize + y, (argb & 0x00FFFFFFu) | ((argb >> 24) >= 128 ? 0xFF000000u : 0u));
+      }
+    }
+  }
+  return strip;
+}
+
+// The object numbers as the viewer's drawing layer writes them (its font and colour, at scale 1),
+// on transparent cells. Called after a viewer start-up, so that the drawing state is the viewer's.
+PixmapPtr NumberGlyphs() {
+  PixmapPtr pixels = CreatePixmap(kNumberWidth, int64_t{TileSize} * kNumberCount);
+  if (!pixels) return nullptr;
+  UseCanvas(std::make_shared<TSoftwareCanvas>(pixels));
+  SetVirtualResolution(kNumberWidth, TileSize * kNumberCount);
+  for (int32_t n = 0; n < kNumberCount; ++n) {
+    DrawVirtualText(std::to_string(n), 0.0f, static_cast<float>(n * TileSize), kOutlineNone, 0);
+  }
+  UseCanvas(nullptr);
+  return ViewerAlphaCopy(*pixels);
+}
+
+std::string ColourText(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What the index shows of a level.
+struct LevelCard {
+  std::string file_name;  // as stored, bytes
+  std::string stem;
+  std::string letters;    // "F E N X", or "F E N, X missing"
+  int32_t tiles = 0;
+  int32_t objects = 0;
+  std::vector<std::string> warnings;
+  bool words_only = false;
+};
+
+class SiteBuilder {
+ public:
+  explicit SiteBuilder(const SiteInput& input) : input_(input), folder_(input.output) {}
+
+  // Writes an image under img/ once per run; its path from a level page.
+  std::string Image(const std::string& kind, const TPixmap& pixels) {
+    std::vector<uint8_t> png = Png(pixels, kind);
+    const std::string name = "img/" + kind + "-" + ContentName(png) + ".png";
+    if (written_.insert(name).second) folder_.Write(name, png);
+    return "../" + name;
+  }
+
+  void WriteLevel(const std::string& path, const std::string& stem, LevelCard& card) {
+    LevelGrid words{};
+    {
+      const StreamPtr stream = OpenReadStream(StreamSource(path));
+      if (!stream) throw SiteError(path, "cannot be opened");
+      if (stream->Size() != LevelFileSize) {
+        throw SiteError(path, "is no level: " + std::to_string(stream->Size()) + " bytes, not " +
+                                  std::to_string(LevelFileSize));
+      }
+      if (!ReadLevelWords(*stream, words)) throw SiteError(path, "cannot be read");
+    }
+    const std::string extension = PathExtension(path);
+    card.file_name = PathFileName(path);
+    card.stem = stem;
+
+    // The facts of the card: counts, letters, what is wrong with the tile files.
+    std::vector<CaseNote> notes;
+    const LevelReport report = MakeLevelReport(words, ReadTileFileHeaders(path, &notes));
+    for (const int32_t n : report.tile_words) card.tiles += n;
+    for (const int32_t n : report.object_counts) card.objects += n;
+    static constexpr const char* kLetters[] = {"F", "E", "N", "X"};
+    std::string present, missing;
+    for (int i = 0; i < 4; ++i) {
+      std::string& list = report.letters[i].empty() ? missing : present;
+      list += (list.empty() ? "" : " ") + std::string(kLetters[i]);
+    }
+    card.letters = missing.empty() ? present : (present.empty() ? "no letters" : present + "; missing " + missing);
+    for (const TileFileHeader& file : report.tile_files) {
+      if (!file.present) {
+        card.warnings.push_back(file.file_name + " is missing: the viewer does not start, tiles are not drawn");
+        continue;
+      }
+      const int64_t needed = PlanarTileFileSize(file.count, file.width, file.height);
+      if (file.file_size < needed) {
+        card.warnings.push_back(file.file_name + ": " + std::to_string(file.file_size) + " of " +
+                                std::to_string(needed) + " bytes present; the rest drawn as zeros");
+      }
+    }
+
+    // The thumbnail, then the viewer's own start-up for the images the page draws with.
+    const std::function<ImagePtr()> sheet = [this] {
+      return input_.object_sheet.empty() ? ImagePtr() : LoadObjectSheetImage(input_.object_sheet);
+    };
+    const Thumbnail thumbnail = RenderThumbnail(words, path, input_.thumbnail_size, sheet);
+    if (!thumbnail.picture) throw SiteError(path, "no memory for its thumbnail");
+    card.words_only = thumbnail.words_only;
+    folder_.Write("levels/" + stem + ".png", Png(*thumbnail.picture, stem + ".png"));
+
+    ViewerStart start;
+    start.words = words;
+    start.level_path = path;
+    start.canvas = CreateSoftwareCanvas(ScreenWidth, ScreenHeight);
+    start.object_sheet = sheet;
+    const bool tiles_loaded = StartViewer(start).empty();
+    const ViewerState& view = Viewer();
+    std::string tiles = "[", frames = "[";
+    for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+      const ImagePtr& image = tiles_loaded ? view.TileSets[slot] : nullptr;
+      PixmapPtr strip = image ? FrameStrip(*image) : nullptr;
+      tiles += (slot ? "," : "") + (strip ? JsString(Image("tiles", *strip)) : std::string("null"));
+      frames += (slot ? "," : "") + std::to_string(strip ? image->count : 0);
+    }
+    tiles += "]", frames += "]";
+    PixmapPtr sheet_strip = view.ObjectSheet ? FrameStrip(*view.ObjectSheet) : nullptr;
+    if (!numbers_written_) {
+      PixmapPtr glyphs = NumberGlyphs();
+      if (!glyphs) throw SiteError("img/numbers.png", "no memory for the numbers' glyphs");
+      folder_.Write("img/numbers.png", Png(*glyphs, "img/numbers.png"));
+      numbers_written_ = true;
+    }
+
+    // Every distinct word's reading, once.
+    std::map<uint16_t, std::string> readings;
+    for (const uint16_t word : words) readings.emplace(word, "");
+    std::string reading_table = "{";
+    for (auto& [word, text] : readings) {
+      reading_table += (reading_table.size() > 1 ? "," : "") + std::string("\"") + std::to_string(word) +
+                       "\":" + JsString(WordReading(word, extension));
+    }
+    reading_table += "}";
+
+    std::string warnings = "[";
+    for (const std::string& w : card.warnings) warnings += (warnings.size() > 1 ? "," : "") + JsString(w);
+    warnings += "]";
+
+    const std::string data =
+        "// The level's data for viewer.js, written by fenxtool site.\n"
+        "window.fenxLevel = {\n"
+        "  \"name\": " + JsString(card.file_name) + ",\n"
+        "  \"clear\": \"" + ColourText(ClearColor()) + "\",\n"
+        "  \"words\": \"" + GridBase64(words) + "\",\n"
+        "  \"background\": \"" + GridBase64(BackgroundLayer) + "\",\n"
+        "  \"tiles\": " + tiles + ",\n"
+        "  \"frames\": " + frames + ",\n"
+        "  \"sheet\": " + (sheet_strip ? JsString(Image("sheet", *sheet_strip)) : std::string("null")) + ",\n"
+        "  \"sheetFrames\": " + std::to_string(sheet_strip ? view.ObjectSheet->count : 0) + ",\n"
+        "  \"numbers\": \"../img/numbers.png\",\n"
+        "  \"warnings\": " + warnings + ",\n"
+        "  \"readings\": " + reading_table + "\n"
+        "};\n";
+    ResetViewerModules();
+    folder_.Write("levels/" + stem + ".js", data);
+    folder_.Write("levels/" + stem + ".html", LevelPage(card));
+  }
+
+  std::string LevelPage(const LevelCard& card) const {
+    const std::string name = HtmlEscape(DisplayText(card.file_name));
+    std::string warnings;
+    for (const std::string& w : card.warnings) warnings += "<li>" + HtmlEscape(DisplayText(w)) + "</li>";
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>" + name + " · fenx</title>\n"
+           "<link rel=\"stylesheet\" href=\"../site.css\">\n</head>\n"
+           "<body class=\"level-page\">\n"
+           "<header>\n<a class=\"back\" href=\"../index.html\">All levels</a>\n"
+           "<h1 id=\"level-name\">" + name + "</h1>\n"
+           "<span class=\"facts\">" + HtmlEscape(card.letters) + " · " + std::to_string(card.tiles) + " tiles, " +
+           std::to_string(card.objects) + " objects</span>\n"
+           "<nav id=\"tools\">\n"
+           "<button id=\"zoom-out\" title=\"Zoom out (-)\">−</button>"
+           "<button data-zoom=\"1\">1</button><button data-zoom=\"2\">2</button>"
+           "<button data-zoom=\"3\">3</button><button data-zoom=\"4\">4</button>"
+           "<button data-zoom=\"fit\" title=\"Fit the map into the window (F)\">Fit</button>"
+           "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>\n"
+           "<label><input type=\"checkbox\" id=\"layer-background\" checked> Background</label>\n"
+           "<label>Objects <select id=\"layer-objects\"><option value=\"sprites\">sprites</option>"
+           "<option value=\"numbers\">numbers (Tab)</option><option value=\"none\">none</option></select></label>\n"
+           "<label><input type=\"checkbox\" id=\"layer-grid\"> Grid (G)</label>\n"
+           "</nav>\n</header>\n" +
+           (warnings.empty() ? std::string() : "<ul id=\"warnings\">" + warnings + "</ul>\n") +
+           "<main id=\"viewport\" tabindex=\"0\"><canvas id=\"map\"></canvas></main>\n"
+           "<footer><output id=\"hover\">Point at a cell to read it.</output></footer>\n"
+           "<script src=\"" + UrlEscape(card.stem) + ".js\"></script>\n"
+           "<script src=\"../viewer.js\"></script>\n</body>\n</html>\n";
+  }
+
+  std::string IndexPage(const std::vector<LevelCard>& cards) const {
+    std::string items;
+    for (const LevelCard& card : cards) {
+      const std::string name = HtmlEscape(DisplayText(card.file_name));
+      const std::string page = "levels/" + UrlEscape(card.stem);
+      std::string warnings;
+      if (card.words_only) warnings += "<li>thumbnail drawn from the words alone</li>";
+      for (const std::string& w : card.warnings) warnings += "<li>" + HtmlEscape(DisplayText(w)) + "</li>";
+      items += "<li class=\"card\">\n<a href=\"" + page + ".html\"><img src=\"" + page +
+               ".png\" alt=\"\"><span class=\"name\">" + name + "</span></a>\n"
+               "<span class=\"letters\">" + HtmlEscape(card.letters) + "</span>\n"
+               "<span class=\"counts\">" + std::to_string(card.tiles) + " tiles, " + std::to_string(card.objects) +
+               " objects</span>\n" + (warnings.empty() ? "" : "<ul class=\"warnings\">" + warnings + "</ul>\n") +
+               "</li>\n";
+    }
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>Levels · fenx</title>\n<link rel=\"stylesheet\" href=\"site.css\">\n</head>\n"
+           "<body class=\"index-page\">\n<header>\n<h1>Levels</h1>\n"
+           "<input type=\"search\" id=\"filter\" placeholder=\"Filter by name\" aria-label=\"Filter by name\">\n"
+           "<span id=\"shown\"></span>\n</header>\n<ul id=\"cards\">\n" + items +
+           "</ul>\n<footer>Made by fenxtool " + std::string(FENX_VERSION) +
+           ". <a href=\"NOTICE.txt\">What this site copies, and its licences</a>.</footer>\n"
+           "<script src=\"index.js\"></script>\n</body>\n</html>\n";
+  }
+
+  SiteFolder& Folder() { return folder_; }
+
+ private:
+  const SiteInput& input_;
+  SiteFolder folder_;
+  std::set<std::string> written_;
+  bool numbers_written_ = false;
+};
+
+}  // namespace
+
+SiteResult WriteSite(const SiteInput& input, const std::function<void(const SiteLevelDone&)>& progress) {
+  SiteBuilder builder(input);
+  SiteResult result;
+
+  // Name order (bytes), and stems unique without regard to case.
+  std::vector<std::string> levels = input.levels;
+  std::stable_sort(levels.begin(), levels.end(),
+                   [](const std::string& a, const std::string& b) { return PathFileName(a) < PathFileName(b); });
+  std::set<std::string> stems;
+  std::vector<LevelCard> cards;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const std::string base = WebFileStem(PathFileName(levels[i]));
+    std::string stem = base;
+    for (int n = 2; !stems.insert(LowerAscii(stem)).second; ++n) stem = base + "_" + std::to_string(n);
+    LevelCard card;
+    SiteLevelDone done{i + 1, levels.size(), levels[i], ""};
+    try {
+      builder.WriteLevel(levels[i], stem, card);
+      cards.push_back(std::move(card));
+      ++result.levels_written;
+    } catch (const SiteError& error) {
+      ResetViewerModules();
+      done.failure = error.what();
+      result.failures.push_back(done.failure);
+    } catch (const TStreamError& error) {
+      ResetViewerModules();
+      done.failure = levels[i] + ": " + error.what();
+      result.failures.push_back(done.failure);
+    }
+    if (progress) progress(done);
+  }
+
+  for (size_t i = 0; i < kSiteAssetCount; ++i) builder.Folder().Write(kSiteAssets[i].name, kSiteAssets[i].text);
+  builder.Folder().Write("index.html", builder.IndexPage(cards));
+  return result;
+}
+
+}  // namespace fenx::site
