@@ -9,6 +9,7 @@
 #include <set>
 
 #include "export/png_write.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
 #include "platform/software_canvas.h"
@@ -116,6 +117,8 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
+std::string FileName(const std::string& path) { return Utf8Path(FileSystemPath(path).filename()); }
+
 // What the index shows of a level.
 struct LevelCard {
   std::string file_name;  // as stored, bytes
@@ -151,7 +154,8 @@ class SiteBuilder {
       if (!ReadLevelWords(*stream, words)) throw SiteError(path, "cannot be read");
     }
     const std::string extension = PathExtension(path);
-    card.file_name = PathFileName(path);
+    // The name as the file system has it: a backslash is part of a name on POSIX.
+    card.file_name = FileName(path);
     card.stem = stem;
 
     // The facts of the card: counts, letters, what is wrong with the tile files.
@@ -251,7 +255,7 @@ class SiteBuilder {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" + name + " · fenx</title>\n"
-           "<link rel=\"stylesheet\" href=\"../site.css\">\n</head>\n"
+           "<link rel=\"icon\" href=\"data:,\">\n<link rel=\"stylesheet\" href=\"../site.css\">\n</head>\n"
            "<body class=\"level-page\">\n"
            "<header>\n<a class=\"back\" href=\"../index.html\">All levels</a>\n"
            "<h1 id=\"level-name\">" + name + "</h1>\n"
@@ -292,7 +296,7 @@ class SiteBuilder {
     }
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<title>Levels · fenx</title>\n<link rel=\"stylesheet\" href=\"site.css\">\n</head>\n"
+           "<title>Levels · fenx</title>\n<link rel=\"icon\" href=\"data:,\">\n<link rel=\"stylesheet\" href=\"site.css\">\n</head>\n"
            "<body class=\"index-page\">\n<header>\n<h1>Levels</h1>\n"
            "<input type=\"search\" id=\"filter\" placeholder=\"Filter by name\" aria-label=\"Filter by name\">\n"
            "<span id=\"shown\"></span>\n</header>\n<ul id=\"cards\">\n" + items +
@@ -319,11 +323,11 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
   // Name order (bytes), and stems unique without regard to case.
   std::vector<std::string> levels = input.levels;
   std::stable_sort(levels.begin(), levels.end(),
-                   [](const std::string& a, const std::string& b) { return PathFileName(a) < PathFileName(b); });
+                   [](const std::string& a, const std::string& b) { return FileName(a) < FileName(b); });
   std::set<std::string> stems;
   std::vector<LevelCard> cards;
   for (size_t i = 0; i < levels.size(); ++i) {
-    const std::string base = WebFileStem(PathFileName(levels[i]));
+    const std::string base = WebFileStem(FileName(levels[i]));
     std::string stem = base;
     for (int n = 2; !stems.insert(LowerAscii(stem)).second; ++n) stem = base + "_" + std::to_string(n);
     LevelCard card;

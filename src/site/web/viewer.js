@@ -124,15 +124,20 @@
     view.y = Math.min(Math.max(0, Math.round(view.y)), maxY);
   }
 
-  // The canvas covers the viewport in whole device pixels.
+  // The canvas covers the viewport in whole device pixels, its corner on a device pixel's, so that
+  // no map pixel is resampled on the way to the screen.
   function fitCanvas() {
     const r = pixelRatio();
-    const width = Math.max(1, Math.floor(viewport.clientWidth * r));
-    const height = Math.max(1, Math.floor(viewport.clientHeight * r));
+    const box = viewport.getBoundingClientRect();
+    const left = (Math.ceil(box.left * r) - box.left * r) / r, top = (Math.ceil(box.top * r) - box.top * r) / r;
+    const width = Math.max(1, Math.floor((box.width - left) * r));
+    const height = Math.max(1, Math.floor((box.height - top) * r));
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
+    canvas.style.left = left + "px";
+    canvas.style.top = top + "px";
     canvas.style.width = width / r + "px";
     canvas.style.height = height / r + "px";
   }
@@ -289,9 +294,8 @@
 
   document.addEventListener("keydown", function (event) {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
-    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) {
-      if (event.key !== "Tab") return;
-    }
+    // A list takes its own keys; a checkbox or button leaves them to the map.
+    if (event.target instanceof HTMLSelectElement && event.key !== "Tab") return;
     const actions = {
       ArrowLeft: function () { panCells(-1, 0); },
       ArrowRight: function () { panCells(1, 0); },
@@ -337,6 +341,7 @@
   document.getElementById("layer-objects").addEventListener("change", function (event) {
     view.objects = event.target.value;
     setLayers();
+    viewport.focus({ preventScroll: true });  // the keys go back to the map
   });
   document.getElementById("layer-grid").addEventListener("change", function (event) {
     view.grid = event.target.checked;

@@ -1,0 +1,203 @@
+// The site writer's safety and its data: names escaped for HTML, JavaScript and URLs, the site's
+// own file names, the output folder that replaces links instead of writing through them, the
+// reading of every kind of word, and the thumbnail (the browser tests are in tests/web/).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "site/site_error.h"
+#include "site/site_folder.h"
+#include "site/site_text.h"
+#include "site/site_writer.h"
+#include "site/word_reading.h"
+#include "test_support.h"
+#include "viewer/thumbnail.h"
+
+namespace fenx {
+namespace {
+
+namespace fs = std::filesystem;
+using site::SiteError;
+using site::SiteFolder;
+
+std::string ReadText(const fs::path& path) {
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(SiteText, NamesShowAsValidText) {
+  const struct {
+    std::string bytes, shown;
+  } cases[] = {
+      {"DEMO.FT1", "DEMO.FT1"},
+      {"Caf\xC3\xA9.FT1", "Caf\xC3\xA9.FT1"},                          // UTF-8 kept
+      {"bad\xFF\xFE.FT1", "bad\xEF\xBF\xBD\xEF\xBF\xBD.FT1"},           // bytes that are no UTF-8
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                         // an overlong '/'
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},          // a surrogate
+      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                         // cut short
+      {"tab\there\x7F", "tab\xEF\xBF\xBDhere\xEF\xBF\xBD"},             // control characters
+  };
+  for (const auto& c : cases) EXPECT_EQ(site::DisplayText(c.bytes), c.shown) << c.bytes;
+}
+
+TEST(SiteText, EscapesForHtmlJavaScriptAndUrls) {
+  EXPECT_EQ(site::HtmlEscape("<img src=x onerror=alert(1)>.FT1"), "&lt;img src=x onerror=alert(1)&gt;.FT1");
+  EXPECT_EQ(site::HtmlEscape("\"quote'&amp;"), "&quot;quote&#39;&amp;amp;");
+
+  const struct {
+    std::string text, literal;
+  } scripts[] = {
+      {"DEMO.FT1", "\"DEMO.FT1\""},
+      {"</script><!--", "\"\\u003c/script\\u003e\\u003c!--\""},
+      {"\"'\\&", "\"\\u0022\\u0027\\u005c\\u0026\""},
+      {"\xE2\x80\xA8line\xE2\x80\xA9", "\"\\u2028line\\u2029\""},  // line ends in old JavaScript
+      {"\xF0\x9F\x98\x80", "\"\\ud83d\\ude00\""},                  // a surrogate pair
+      {"bad\xFF", "\"bad\\ufffd\""},
+      {"new\nline", "\"new\\ufffdline\""},
+  };
+  for (const auto& c : scripts) EXPECT_EQ(site::JsString(c.text), c.literal) << c.text;
+
+  EXPECT_EQ(site::UrlEscape("a b/%2F#?\\-._~"), "a%20b%2F%252F%23%3F%5C-._~");
+  EXPECT_EQ(site::UrlEscape("\xFF"), "%FF");
+}
+
+TEST(SiteText, FileStemsNeedNoEscaping) {
+  const struct {
+    std::string name, stem;
+  } cases[] = {
+      {"DEMO.FT1", "DEMO_FT1"},   {"-leading.FT1", "_leading_FT1"}, {"..", "__"},
+      {"a/b\\c", "a_b_c"},        {"#?%2F", "___2F"},               {"bad\xFF.FT1", "bad__FT1"},
+      {"", "level"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(site::WebFileStem(c.name), c.stem) << c.name;
+}
+
+TEST(SiteWordReading, EveryKindOfWord) {
+  const struct {
+    uint16_t word;
+    const char* reading;
+  } cases[] = {
+      {0x0000, "empty"},
+      {0x0001, "BACK0.FT1 frame 0, low bits 1"},
+      {0x0621, "BACK1.FT1 frame 1, low bits 1"},
+      {0x2FFF, "SOLID3.FT1 frame 47, low bits 31"},
+      {0x3000, "object 0"},
+      {0x3037, "object 55, letter F"},
+      {0x3038, "object 56, letter E"},
+      {0x3039, "object 57, letter N"},
+      {0x303A, "object 58, letter X"},
+      {0x30FF, "object 255"},
+      {0x3100, "word from 0x3100 up, drawn as object 0"},
+      {0xFFFF, "word from 0x3100 up, drawn as object 255"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(site::WordReading(c.word, "FT1"), c.reading) << c.word;
+  EXPECT_EQ(site::WordReading(0x0621, "ft2"), "BACK1.ft2 frame 1, low bits 1");
+}
+
+class SiteFolderTest : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+  fs::path site_ = dir_.path() / "SITE";
+  fs::path outside_ = dir_.path() / "outside";
+  void SetUp() override {
+    fs::create_directories(site_);
+    fs::create_directories(outside_);
+    test::WriteFileBytes(outside_ / "target.txt", {'k', 'e', 'p', 't'});
+  }
+};
+
+TEST_F(SiteFolderTest, LinksInsideAreReplacedNotWrittenThrough) {
+  fs::create_symlink(outside_ / "target.txt", site_ / "index.html");
+  fs::create_directory_symlink(outside_, site_ / "levels");
+  fs::create_symlink(outside_ / "target.txt", outside_ / "a.js");  // reached only through the link
+  SiteFolder folder(site_.string());
+  folder.Write("index.html", std::string("<!DOCTYPE html>"));
+  folder.Write("levels/a.js", std::string("data"));
+
+  EXPECT_EQ(ReadText(outside_ / "target.txt"), "kept");
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(site_ / "index.html")));
+  EXPECT_EQ(ReadText(site_ / "index.html"), "<!DOCTYPE html>");
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(site_ / "levels")));
+  EXPECT_TRUE(fs::is_directory(site_ / "levels"));
+  EXPECT_EQ(ReadText(site_ / "levels" / "a.js"), "data");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 2);
+}
+
+TEST_F(SiteFolderTest, PathsThatCouldLeaveTheFolderAreRefused) {
+  SiteFolder folder(site_.string());
+  for (const std::string relative : {"../outside/x", "levels/../../x", "/tmp/x", "a\\..\\x", "", "a//b", "C:x", ".",
+                                     "levels/"}) {
+    EXPECT_THROW(folder.Write(relative, std::string("x")), SiteError) << relative;
+  }
+  EXPECT_TRUE(fs::is_empty(site_));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1);
+}
+
+TEST_F(SiteFolderTest, AFileWhereTheFolderGoesIsAnError) {
+  test::WriteFileBytes(dir_.path() / "file", {'x'});
+  EXPECT_THROW(SiteFolder((dir_.path() / "file").string()), SiteError);
+  test::WriteFileBytes(site_ / "levels", {'x'});
+  SiteFolder folder(site_.string());
+  EXPECT_THROW(folder.Write("levels/a.js", std::string("x")), SiteError);
+}
+
+// A level without its tile files: its card, page and data are written, with the tile files'
+// warnings and a thumbnail of its words; nothing outside the folder, a link in it replaced.
+TEST(SiteWriter, ALevelWithoutTileFiles) {
+  test::TempDir dir;
+  std::vector<uint8_t> bytes(LevelFileSize, 0);
+  bytes[0] = 0x37, bytes[1] = 0x30;  // the letter F at (0, 0)
+  test::WriteFileBytes(dir.path() / "ALONE.FT1", bytes);
+  fs::create_directories(dir.path() / "SITE");
+  test::WriteFileBytes(dir.path() / "kept.txt", {'k'});
+  fs::create_symlink(dir.path() / "kept.txt", dir.path() / "SITE" / "index.html");
+
+  site::SiteInput input;
+  input.levels = {(dir.path() / "ALONE.FT1").string(), (dir.path() / "missing.FT1").string()};
+  input.output = (dir.path() / "SITE").string();
+  const site::SiteResult result = site::WriteSite(input);
+  EXPECT_EQ(result.levels_written, 1u);
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_NE(result.failures[0].find("missing.FT1: cannot be opened"), std::string::npos) << result.failures[0];
+
+  EXPECT_EQ(ReadText(dir.path() / "kept.txt"), "k");
+  const std::string index = ReadText(dir.path() / "SITE" / "index.html");
+  EXPECT_NE(index.find("<span class=\"name\">ALONE.FT1</span>"), std::string::npos);
+  EXPECT_NE(index.find("BACK0.FT1 is missing"), std::string::npos);
+  EXPECT_NE(index.find("thumbnail drawn from the words alone"), std::string::npos);
+  EXPECT_NE(index.find("F; missing E N X"), std::string::npos);
+  const std::string data = ReadText(dir.path() / "SITE" / "levels" / "ALONE_FT1.js");
+  EXPECT_NE(data.find("\"12343\":\"object 55, letter F\""), std::string::npos);
+  EXPECT_NE(data.find("\"tiles\": [null,null,null,null,null,null,null,null]"), std::string::npos);
+  for (const char* file : {"levels/ALONE_FT1.html", "levels/ALONE_FT1.png", "img/numbers.png", "viewer.js",
+                           "index.js", "site.css", "NOTICE.txt"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "SITE" / file)) << file;
+  }
+}
+
+TEST(Thumbnail, TheWholeLevelFittedAspectKept) {
+  LevelGrid words{};
+  words[0] = 0x3037;                // a letter
+  words[LevelCells - 1] = 0x0601;   // BACK1's tile at the last cell
+  const PixmapPtr picture = WordsThumbnail(words, 256);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 256);
+  EXPECT_EQ(picture->Height(), 180);
+  EXPECT_EQ(picture->ReadPixel(0, 0), ThumbnailLetterColour);
+  EXPECT_EQ(picture->ReadPixel(255, 179), ThumbnailTileColours[1]);
+  EXPECT_EQ(picture->ReadPixel(128, 90), ThumbnailEmptyColour);
+
+  const Thumbnail demo = RenderThumbnail(words, FENX_BIN_DIR "/../demo/DEMO.FT1", 100);
+  ASSERT_TRUE(demo.picture);
+  EXPECT_FALSE(demo.words_only);  // the demo's tile files are there
+  EXPECT_EQ(demo.picture->Width(), 100);
+  EXPECT_EQ(demo.picture->Height(), 70);
+  const Thumbnail alone = RenderThumbnail(words, "/nonexistent/L.FT1", 100);
+  EXPECT_TRUE(alone.words_only);
+}
+
+}  // namespace
+}  // namespace fenx
