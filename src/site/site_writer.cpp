@@ -228,6 +228,16 @@ class SiteBuilder {
     for (const std::string& w : card.warnings) warnings += (warnings.size() > 1 ? "," : "") + JsString(w);
     warnings += "]";
 
+    // The letters' cells, F E N X in cell order each.
+    std::string letters = "[";
+    for (int i = 0; i < 4; ++i) {
+      for (const CellPosition& at : report.letters[i]) {
+        letters += (letters.size() > 1 ? "," : "") + std::string("[") + std::to_string(at.column) + "," +
+                   std::to_string(at.row) + ",\"" + kLetters[i] + "\"]";
+      }
+    }
+    letters += "]";
+
     const std::string data =
         "// The level's data for viewer.js, written by fenxtool site.\n"
         "window.fenxLevel = {\n"
@@ -241,6 +251,8 @@ class SiteBuilder {
         "  \"sheetFrames\": " + std::to_string(sheet_strip ? view.ObjectSheet->count : 0) + ",\n"
         "  \"numbers\": \"../img/numbers.png\",\n"
         "  \"warnings\": " + warnings + ",\n"
+        "  \"letters\": " + letters + ",\n"
+        "  \"letterCheck\": " + JsString(std::string(report.letter_check.message)) + ",\n"
         "  \"readings\": " + reading_table + "\n"
         "};\n";
     ResetViewerModules();
@@ -271,10 +283,12 @@ class SiteBuilder {
            "<label>Objects <select id=\"layer-objects\"><option value=\"sprites\">sprites</option>"
            "<option value=\"numbers\">numbers (Tab)</option><option value=\"none\">none</option></select></label>\n"
            "<label><input type=\"checkbox\" id=\"layer-grid\"> Grid (G)</label>\n"
+           "<label><input type=\"checkbox\" id=\"layer-letters\"> Letters (L)</label>\n"
+           "<label><input type=\"checkbox\" id=\"layer-frame\"> Viewer frame (V)</label>\n"
            "</nav>\n</header>\n" +
            (warnings.empty() ? std::string() : "<ul id=\"warnings\">" + warnings + "</ul>\n") +
            "<main id=\"viewport\" tabindex=\"0\"><canvas id=\"map\"></canvas></main>\n"
-           "<footer><output id=\"hover\">Point at a cell to read it.</output></footer>\n"
+           "<footer><output id=\"hover\">Point at a cell to read it.</output> <output id=\"letter-check\"></output></footer>\n"
            "<script src=\"" + UrlEscape(card.stem) + ".js\"></script>\n"
            "<script src=\"../viewer.js\"></script>\n</body>\n</html>\n";
   }

@@ -4,7 +4,7 @@
 // and dialog (none may come).
 //
 //   node site_test.mjs CASE --fenxtool PATH --demo DIR
-//   CASE: index | pixels | pixels-dpr2 | input | hostile | server
+//   CASE: index | pixels | pixels-dpr2 | frame | input | hostile | server
 // Exit status 0 when the case passed, 1 with the failures listed.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -291,6 +291,57 @@ async function casePixelsDpr2() {
   }
 }
 
+// The viewer-frame mode: exactly fenxview's 640 by 480 frame (render --view), its scroll held in
+// the zoom's limits, zoom 3's 213 virtual pixels across 640 included; letters framed on request.
+async function caseFrame() {
+  const site = makeSite(levelFolder("levels", [["DEMO.FT1", demoWords()]]));
+  const browser = await launch();
+  try {
+    const page = await watchedPage(browser, folderUrl(site), { width: 1000, height: 720, deviceScaleFactor: 1 });
+    const url = siteUrl(site, "levels/DEMO_FT1.html");
+    const frameShot = async () => {
+      const shot = await mapShot(page);
+      const frame = new PNG({ width: 640, height: 480 });
+      PNG.bitblt(shot, frame, 0, 0, 640, 480, 0, 0);
+      return frame;
+    };
+    // Column, row, zoom; the place the viewer holds it at.
+    for (const [column, row, zoom, held] of [[0, 0, 1, "0,0"], [17, 9, 3, "17,9"], [127, 89, 3, "114,80"], [33, 21, 2, "33,21"],
+                                             [127, 89, 4, "118,82"], [95, 70, 1, "88,60"], [5, 40, 3, "5,40"]]) {
+      await openLevel(page, url + `#${column},${row},${zoom},frame`);
+      const out = path.join(work, `view-${column}-${row}-${zoom}.png`);
+      fenxtool(["render", path.join(DEMO, "DEMO.FT1"), "--zoom", String(zoom), "--view", `${column},${row}`, "-o", out]);
+      compare(`the frame at #${column},${row},${zoom}`, await frameShot(), readPng(fs.readFileSync(out)), 0, 0);
+      check((await hash(page)) === `#${held},${zoom},frame`, `the frame held at ${held}: ${await hash(page)}`);
+    }
+    // V leaves the frame at its place; V again goes back; a cell in the frame reads as its own.
+    await openLevel(page, url + "#17,9,3,frame");
+    await act(page, () => page.keyboard.press("v"));
+    check((await hash(page)) === "#17,9,3", "V leaves the frame at its place: " + (await hash(page)));
+    await act(page, () => page.keyboard.press("v"));
+    await act(page, () => page.keyboard.press("ArrowRight"));
+    check((await hash(page)) === "#18,9,3,frame", "an arrow moves the frame a cell: " + (await hash(page)));
+    const box = await (await page.$("#map")).boundingBox();
+    await page.mouse.move(box.x + 639, box.y + 479);  // virtual (212, 159): cell 13, row 9 from (18, 9)
+    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 31, row 18: "), "hover in the frame at zoom 3");
+
+    // The letters: framed where they stand, the letter check's answer shown.
+    const words = demoWords();
+    for (const [code, mode] of [[0x3037, ""], [0x303a, ",frame"]]) {
+      const at = words.indexOf(code), column = at % COLUMNS, row = Math.floor(at / COLUMNS);
+      await openLevel(page, url + `#${column},${row},2${mode}`);
+      check((await hash(page)) === `#${column},${row},2${mode}`, "a letter at the corner: " + (await hash(page)));
+      await act(page, () => page.keyboard.press(mode ? "F1" : "l"));
+      const shot = await mapShot(page);
+      const yellow = (x, y) => shot.data.slice((y * shot.width + x) * 4, (y * shot.width + x) * 4 + 3).join() === "255,255,0";
+      check(yellow(0, 0) && yellow(1, 17) && yellow(31, 31) && !yellow(2, 2), `the letter ${code.toString(16)} framed${mode}`);
+      check((await page.$eval("#letter-check", (e) => e.textContent)).length > 0, "the letter check's answer shown");
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 // Hover and tap read a cell's word and its reading; + - the wheel, F and the zoom buttons; the
 // layer switches; the address opens the same view.
 async function caseInput() {
@@ -467,7 +518,7 @@ async function caseServer() {
   }
 }
 
-const cases = { index: caseIndex, pixels: casePixels, "pixels-dpr2": casePixelsDpr2, input: caseInput, hostile: caseHostile, server: caseServer };
+const cases = { index: caseIndex, pixels: casePixels, frame: caseFrame, "pixels-dpr2": casePixelsDpr2, input: caseInput, hostile: caseHostile, server: caseServer };
 if (!cases[CASE] || !FENXTOOL || !DEMO) {
   console.error("usage: node site_test.mjs " + Object.keys(cases).join("|") + " --fenxtool PATH --demo DIR");
   process.exit(2);

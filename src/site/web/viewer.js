@@ -5,9 +5,12 @@
 // canvas for the chosen layers; the page's canvas shows it at an integer scale by nearest
 // neighbour: zoom z is z * round(devicePixelRatio) device pixels per map pixel. Fit scales freely.
 //
+// The viewer-frame mode shows exactly fenxview's 640 by 480 window at a scroll position and zoom.
+//
 // Input: drag or the arrow keys to pan (a cell a key), the wheel, + and -, 1 to 4 and F to zoom,
-// Tab for objects as numbers or sprites, G for the grid, B for the background. The address keeps
-// the view as #COL,ROW,ZOOM (the cell at the top-left corner; ZOOM 1 to 4 or "fit").
+// Tab for objects as numbers or sprites, G for the grid, B for the background, L or F1 for the
+// letters, V for the viewer's frame. The address keeps the view as #COL,ROW,ZOOM (the cell at the
+// top-left corner; ZOOM 1 to 4 or "fit"), and #COL,ROW,ZOOM,frame in the viewer's frame.
 (function () {
   "use strict";
 
@@ -37,6 +40,9 @@
     background: true,
     objects: "sprites",  // "sprites", "numbers" or "none"
     grid: false,
+    letters: false,      // the letters' cells framed, and the letter check's answer
+    viewerFrame: false,  // fenxview's 640 by 480 frame instead of the whole map
+    column: 0, row: 0,   // the frame's scroll position, as the viewer keeps it
   };
 
   // --- images ------------------------------------------------------------------------------------
@@ -63,48 +69,103 @@
     list.appendChild(item);
   }
 
-  // --- the map at zoom 1 -------------------------------------------------------------------------
+  // --- drawing cells, as the viewer does -----------------------------------------------------------
 
-  const map = document.createElement("canvas");
-  map.width = MAP_WIDTH;
-  map.height = MAP_HEIGHT;
-  const mapContext = map.getContext("2d");
-
-  function drawTile(word, x, y) {
-    const slot = Math.floor(word / 1536), frame = Math.floor((word % 1536) / 32);
-    const image = images.tiles[slot];
-    if (image && frame < level.frames[slot]) mapContext.drawImage(image, 0, frame * TILE, TILE, TILE, x, y, TILE, TILE);
-  }
-  function drawSprite(number, x, y) {
-    if (number < level.sheetFrames) mapContext.drawImage(images.sheet, 0, number * TILE, TILE, TILE, x, y, TILE, TILE);
-  }
-  function drawNumber(number, x, y) {
-    if (images.numbers) {
-      mapContext.drawImage(images.numbers, 0, number * TILE, NUMBER_WIDTH, TILE, x, y, NUMBER_WIDTH, TILE);
-    }
-  }
-
-  function drawWholeMap() {
-    mapContext.fillStyle = level.clear;
-    mapContext.fillRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
+  // Draws the cells of columns first..first+columns-1 and rows top..top+rows-1 into target, cell
+  // (first, top) at (0, 0), row by row, each cell's background and then its object, so that a
+  // three-digit number reaching into the next cell is painted over by that cell's tile.
+  function drawCells(target, first, top, columns, rows) {
     const sheet = images.sheet !== null;
-    for (let row = 0, i = 0; row < ROWS; ++row) {
-      for (let column = 0; column < COLUMNS; ++column, ++i) {
-        const x = column * TILE, y = row * TILE;
+    const tile = function (word, x, y) {
+      const slot = Math.floor(word / 1536), frame = Math.floor((word % 1536) / 32);
+      const image = images.tiles[slot];
+      if (image && frame < level.frames[slot]) target.drawImage(image, 0, frame * TILE, TILE, TILE, x, y, TILE, TILE);
+    };
+    const sprite = function (number, x, y) {
+      if (number < level.sheetFrames) target.drawImage(images.sheet, 0, number * TILE, TILE, TILE, x, y, TILE, TILE);
+    };
+    const text = function (number, x, y) {
+      if (images.numbers) target.drawImage(images.numbers, 0, number * TILE, NUMBER_WIDTH, TILE, x, y, NUMBER_WIDTH, TILE);
+    };
+    for (let row = top; row < Math.min(top + rows, ROWS); ++row) {
+      for (let column = first; column < Math.min(first + columns, COLUMNS); ++column) {
+        const i = row * COLUMNS + column;
+        const x = (column - first) * TILE, y = (row - top) * TILE;
         const back = background[i];
         if (view.background && back !== 0) {
           // Words from 0x3000 up left in the background are drawn as objects, whatever the toggle.
           if (back >= 0x3000) {
-            if (sheet) drawSprite(back & 0xFF, x, y); else drawNumber(back & 0xFF, x, y);
+            if (sheet) sprite(back & 0xFF, x, y); else text(back & 0xFF, x, y);
           } else {
-            drawTile(back, x, y);
+            tile(back, x, y);
           }
         }
         const word = words[i];
         if ((word & 0xFF00) === 0x3000 && view.objects !== "none") {
-          if (view.objects === "numbers" || !sheet) drawNumber(word & 0xFF, x, y); else drawSprite(word & 0xFF, x, y);
+          if (view.objects === "numbers" || !sheet) text(word & 0xFF, x, y); else sprite(word & 0xFF, x, y);
         }
       }
+    }
+  }
+
+  // The whole map at zoom 1, for the chosen layers.
+  const map = document.createElement("canvas");
+  map.width = MAP_WIDTH;
+  map.height = MAP_HEIGHT;
+  const mapContext = map.getContext("2d");
+  function drawWholeMap() {
+    mapContext.fillStyle = level.clear;
+    mapContext.fillRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
+    drawCells(mapContext, 0, 0, COLUMNS, ROWS);
+  }
+
+  // --- the viewer's frame ----------------------------------------------------------------------------
+
+  // fenxview's 640 by 480 window at zoom z: a virtual resolution of 640 / z by 480 / z (integer
+  // division: 213 across at zoom 3), the visible cells from the scroll position (a partly visible
+  // last one included), the scroll held within the zoom's limits as the viewer holds it. A window
+  // pixel shows the virtual pixel under its centre: x takes floor((x + 0.5) * 213 / 640) at zoom 3,
+  // not a scaled canvas, so that its columns repeat 3 or 4 times as the viewer's do.
+  const SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
+  function frameGeometry(zoom) {
+    const visibleColumns = Math.ceil(SCREEN_WIDTH / (TILE * zoom)), visibleRows = Math.ceil(SCREEN_HEIGHT / (TILE * zoom));
+    return {
+      virtualWidth: Math.floor(SCREEN_WIDTH / zoom), virtualHeight: Math.floor(SCREEN_HEIGHT / zoom),
+      visibleColumns: visibleColumns, visibleRows: visibleRows,
+      maxColumn: Math.max(COLUMNS - visibleColumns, 0), maxRow: Math.max(ROWS - visibleRows, 0),
+    };
+  }
+  function clampScroll(zoom) {
+    const g = frameGeometry(zoom);
+    view.column = Math.min(Math.max(view.column, 0), g.maxColumn);
+    view.row = Math.min(Math.max(view.row, 0), g.maxRow);
+  }
+  // The virtual pixel that window pixel p shows, for a side of `virtual` virtual pixels over `screen`.
+  function virtualPixel(p, virtual, screen) { return Math.floor(((2 * p + 1) * virtual) / (2 * screen)); }
+
+  const frameCells = document.createElement("canvas");
+  const frameColumns = document.createElement("canvas");
+  const frame = document.createElement("canvas");
+  frame.width = SCREEN_WIDTH;
+  frame.height = SCREEN_HEIGHT;
+  function drawViewerFrame(zoom) {
+    const g = frameGeometry(zoom);
+    frameCells.width = g.visibleColumns * TILE;
+    frameCells.height = g.visibleRows * TILE;
+    const cells = frameCells.getContext("2d");
+    cells.fillStyle = level.clear;
+    cells.fillRect(0, 0, frameCells.width, frameCells.height);
+    drawCells(cells, view.column, view.row, g.visibleColumns, g.visibleRows);
+    // Columns, then rows, each copied one to one from the virtual pixel it shows.
+    frameColumns.width = SCREEN_WIDTH;
+    frameColumns.height = frameCells.height;
+    const columns = frameColumns.getContext("2d");
+    for (let x = 0; x < SCREEN_WIDTH; ++x) {
+      columns.drawImage(frameCells, virtualPixel(x, g.virtualWidth, SCREEN_WIDTH), 0, 1, frameCells.height, x, 0, 1, frameCells.height);
+    }
+    const rows = frame.getContext("2d");
+    for (let y = 0; y < SCREEN_HEIGHT; ++y) {
+      rows.drawImage(frameColumns, 0, virtualPixel(y, g.virtualHeight, SCREEN_HEIGHT), SCREEN_WIDTH, 1, 0, y, SCREEN_WIDTH, 1);
     }
   }
 
@@ -142,13 +203,23 @@
     canvas.style.height = height / r + "px";
   }
 
-  let frame = 0;
+  let drawn = 0;
   function draw() {
     fitCanvas();
-    clampView();
-    const s = scaleOf(view.zoom);
     context.fillStyle = OUTSIDE;
     context.fillRect(0, 0, canvas.width, canvas.height);
+    if (view.viewerFrame) {
+      clampScroll(view.zoom);
+      drawViewerFrame(view.zoom);
+      const R = deviceScale();
+      context.imageSmoothingEnabled = false;
+      context.drawImage(frame, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0, SCREEN_WIDTH * R, SCREEN_HEIGHT * R);
+      if (view.letters) drawLetters();
+      finishDrawing();
+      return;
+    }
+    clampView();
+    const s = scaleOf(view.zoom);
     if (view.zoom === "fit") {
       context.imageSmoothingEnabled = s < 1;
       context.imageSmoothingQuality = "high";
@@ -163,8 +234,39 @@
       if (sw > 0 && sh > 0) context.drawImage(map, sx, sy, sw, sh, dx, dy, sw * s, sh * s);
     }
     if (view.grid) drawGrid(s);
-    document.body.dataset.frame = String(++frame);
+    if (view.letters) drawLetters();
+    finishDrawing();
+  }
+  function finishDrawing() {
+    document.body.dataset.frame = String(++drawn);
     rememberPlace();
+  }
+
+  // A cell's rectangle in device pixels of the canvas, in either mode.
+  function cellBox(column, row) {
+    if (view.viewerFrame) {
+      const g = frameGeometry(view.zoom), R = deviceScale();
+      // The first window pixel whose centre shows virtual pixel v, and so on.
+      const edgeX = function (v) { return Math.max(0, Math.ceil((v * SCREEN_WIDTH) / g.virtualWidth - 0.5)); };
+      const edgeY = function (v) { return Math.max(0, Math.ceil((v * SCREEN_HEIGHT) / g.virtualHeight - 0.5)); };
+      const vx = (column - view.column) * TILE, vy = (row - view.row) * TILE;
+      if (vx < 0 || vy < 0 || vx >= g.virtualWidth || vy >= g.virtualHeight) return null;
+      const x0 = edgeX(vx), y0 = edgeY(vy);
+      const x1 = Math.min(SCREEN_WIDTH, edgeX(vx + TILE)), y1 = Math.min(SCREEN_HEIGHT, edgeY(vy + TILE));
+      return { x: x0 * R, y: y0 * R, width: (x1 - x0) * R, height: (y1 - y0) * R };
+    }
+    const s = scaleOf(view.zoom);
+    return { x: column * TILE * s - view.x, y: row * TILE * s - view.y, width: TILE * s, height: TILE * s };
+  }
+
+  // The letters' cells framed in yellow, two device pixels wide, as F1's answer lists them.
+  function drawLetters() {
+    context.strokeStyle = "#ffff00";
+    context.lineWidth = 2;
+    for (const letter of level.letters) {
+      const box = cellBox(letter[0], letter[1]);
+      if (box) context.strokeRect(box.x + 1, box.y + 1, Math.max(box.width - 2, 1), Math.max(box.height - 2, 1));
+    }
   }
 
   function drawGrid(s) {
@@ -179,8 +281,15 @@
     }
   }
 
-  // Zoom to `zoom`, keeping the map point under the device pixel (px, py) of the canvas in place.
+  // Zoom to `zoom`, keeping the map point under the device pixel (px, py) of the canvas in place;
+  // the viewer's frame keeps its scroll position, as F5 to F8 do, held in the new zoom's limits.
   function setZoom(zoom, px, py) {
+    if (view.viewerFrame) {
+      view.zoom = zoom === "fit" ? 1 : zoom;
+      draw();
+      markZoom();
+      return;
+    }
     if (px === undefined) { px = canvas.width / 2; py = canvas.height / 2; }
     const before = scaleOf(view.zoom), after = scaleOf(zoom);
     const mapX = (view.x + px) / before, mapY = (view.y + py) / before;
@@ -193,7 +302,7 @@
   const ZOOMS = ["fit", 1, 2, 3, 4];
   function stepZoom(step, px, py) {
     const i = ZOOMS.indexOf(view.zoom);
-    const next = ZOOMS[Math.min(Math.max(i + step, 0), ZOOMS.length - 1)];
+    const next = ZOOMS[Math.min(Math.max(i + step, view.viewerFrame ? 1 : 0), ZOOMS.length - 1)];
     if (next !== view.zoom) setZoom(next, px, py);
   }
   function markZoom() {
@@ -203,6 +312,12 @@
   }
 
   function panCells(columns, rows) {
+    if (view.viewerFrame) {
+      view.column += columns;
+      view.row += rows;
+      draw();
+      return;
+    }
     if (view.zoom === "fit") return;
     const cell = TILE * scaleOf(view.zoom);
     view.x = (Math.floor(view.x / cell) + columns) * cell;
@@ -215,9 +330,35 @@
     draw();
   }
 
-  // --- the address: #COL,ROW,ZOOM ----------------------------------------------------------------
+  // Into the viewer's frame at the cell at the view's corner, and out of it at the frame's.
+  function setViewerFrame(on) {
+    if (on === view.viewerFrame) return;
+    if (on) {
+      if (view.zoom === "fit") view.zoom = 1;
+      const cell = TILE * scaleOf(view.zoom);
+      view.column = Math.floor(view.x / cell);
+      view.row = Math.floor(view.y / cell);
+    } else {
+      const cell = TILE * scaleOf(view.zoom);
+      view.x = view.column * cell;
+      view.y = view.row * cell;
+    }
+    view.viewerFrame = on;
+    document.getElementById("layer-frame").checked = on;
+    draw();
+    markZoom();
+  }
+  function setLetters(on) {
+    view.letters = on;
+    document.getElementById("layer-letters").checked = on;
+    document.getElementById("letter-check").textContent = on ? level.letterCheck : "";
+    draw();
+  }
+
+  // --- the address: #COL,ROW,ZOOM, and ",frame" for the viewer's frame ---------------------------
 
   function place() {
+    if (view.viewerFrame) return view.column + "," + view.row + "," + view.zoom + ",frame";
     const cell = TILE * scaleOf(view.zoom);
     if (view.zoom === "fit") return "0,0,fit";
     return Math.floor(view.x / cell) + "," + Math.floor(view.y / cell) + "," + view.zoom;
@@ -227,9 +368,17 @@
     if (location.hash !== hash) history.replaceState(null, "", hash);
   }
   function readPlace() {
-    const match = /^#(\d{1,3}),(\d{1,3}),([1-4]|fit)$/.exec(location.hash);
+    const match = /^#(\d{1,3}),(\d{1,3}),(?:([1-4]),frame|([1-4]|fit))$/.exec(location.hash);
     if (!match) return false;
-    view.zoom = match[3] === "fit" ? "fit" : Number(match[3]);
+    view.viewerFrame = match[3] !== undefined;
+    document.getElementById("layer-frame").checked = view.viewerFrame;
+    if (view.viewerFrame) {
+      view.zoom = Number(match[3]);
+      view.column = Number(match[1]);
+      view.row = Number(match[2]);
+      return true;
+    }
+    view.zoom = match[4] === "fit" ? "fit" : Number(match[4]);
     const cell = TILE * scaleOf(view.zoom);
     view.x = Math.min(Number(match[1]), COLUMNS - 1) * cell;
     view.y = Math.min(Number(match[2]), ROWS - 1) * cell;
@@ -241,6 +390,15 @@
   function cellAt(clientX, clientY) {
     const rect = canvas.getBoundingClientRect();
     const r = pixelRatio(), s = scaleOf(view.zoom);
+    if (view.viewerFrame) {
+      const g = frameGeometry(view.zoom), R = deviceScale();
+      const x = Math.floor(((clientX - rect.left) * r) / R), y = Math.floor(((clientY - rect.top) * r) / R);
+      if (x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) return null;
+      return {
+        column: view.column + Math.floor(virtualPixel(x, g.virtualWidth, SCREEN_WIDTH) / TILE),
+        row: view.row + Math.floor(virtualPixel(y, g.virtualHeight, SCREEN_HEIGHT) / TILE),
+      };
+    }
     const mapX = (view.x + (clientX - rect.left) * r) / s, mapY = (view.y + (clientY - rect.top) * r) / s;
     const column = Math.floor(mapX / TILE), row = Math.floor(mapY / TILE);
     if (column < 0 || row < 0 || column >= COLUMNS || row >= ROWS) return null;
@@ -262,7 +420,7 @@
 
   let drag = null;
   canvas.addEventListener("pointerdown", function (event) {
-    drag = { x: event.clientX, y: event.clientY, viewX: view.x, viewY: view.y, moved: false };
+    drag = { x: event.clientX, y: event.clientY, viewX: view.x, viewY: view.y, column: view.column, row: view.row, moved: false };
     canvas.setPointerCapture(event.pointerId);
     viewport.focus({ preventScroll: true });
   });
@@ -271,7 +429,13 @@
       const r = pixelRatio();
       const dx = event.clientX - drag.x, dy = event.clientY - drag.y;
       if (Math.abs(dx) + Math.abs(dy) > 2) drag.moved = true;
-      if (drag.moved && view.zoom !== "fit") {
+      if (drag.moved && view.viewerFrame) {
+        // The frame moves by whole cells, as the viewer scrolls.
+        const cell = TILE * view.zoom * deviceScale();
+        view.column = drag.column - Math.round((dx * r) / cell);
+        view.row = drag.row - Math.round((dy * r) / cell);
+        draw();
+      } else if (drag.moved && view.zoom !== "fit") {
         view.x = drag.viewX - Math.round(dx * r);
         view.y = drag.viewY - Math.round(dy * r);
         draw();
@@ -313,6 +477,9 @@
         setLayers();
       },
       g: function () { toggle("layer-grid", "grid"); }, G: function () { toggle("layer-grid", "grid"); },
+      v: function () { setViewerFrame(!view.viewerFrame); }, V: function () { setViewerFrame(!view.viewerFrame); },
+      l: function () { setLetters(!view.letters); }, L: function () { setLetters(!view.letters); },
+      F1: function () { setLetters(!view.letters); },
       b: function () { toggle("layer-background", "background"); setLayers(); },
       B: function () { toggle("layer-background", "background"); setLayers(); },
     };
@@ -347,6 +514,8 @@
     view.grid = event.target.checked;
     draw();
   });
+  document.getElementById("layer-frame").addEventListener("change", function (event) { setViewerFrame(event.target.checked); });
+  document.getElementById("layer-letters").addEventListener("change", function (event) { setLetters(event.target.checked); });
   window.addEventListener("resize", draw);
   window.addEventListener("hashchange", function () {
     if (readPlace()) {
