@@ -140,14 +140,19 @@ async function act(page, action) {
 }
 
 // The map's canvas as the screen shows it, its device pixels exactly (the viewer puts its corner
-// on a device pixel).
+// on a device pixel; puppeteer's clip is in whole CSS pixels, so a larger clip is cut down).
 async function mapShot(page) {
   await page.bringToFront();  // a tab in the background may never be painted for a screenshot
-  const clip = await page.$eval("#map", (map) => {
-    const box = map.getBoundingClientRect(), r = window.devicePixelRatio;
-    return { x: box.left, y: box.top, width: map.width / r, height: map.height / r };
+  const map = await page.$eval("#map", (map) => {
+    const box = map.getBoundingClientRect();
+    return { left: box.left, top: box.top, width: map.width, height: map.height, ratio: window.devicePixelRatio };
   });
-  return readPng(await page.screenshot({ type: "png", clip }));
+  const x = Math.floor(map.left), y = Math.floor(map.top);
+  const clip = { x, y, width: Math.ceil(map.left + map.width / map.ratio) - x, height: Math.ceil(map.top + map.height / map.ratio) - y };
+  const shot = readPng(await page.screenshot({ type: "png", clip }));
+  const picture = new PNG({ width: map.width, height: map.height });
+  PNG.bitblt(shot, picture, Math.round((map.left - x) * map.ratio), Math.round((map.top - y) * map.ratio), map.width, map.height, 0, 0);
+  return picture;
 }
 
 // The screenshot against the render at device offset (x, y): every pixel equal, the page's colour

@@ -187,8 +187,17 @@
 
   // The canvas covers the viewport in whole device pixels, its corner on a device pixel's, so that
   // no map pixel is resampled on the way to the screen.
+  // The viewport's corner is first moved to a whole CSS pixel (the header's height is the font's),
+  // since the browser places a canvas at a fraction of a pixel by its own rounding.
+  let viewportShift = 0;
   function fitCanvas() {
     const r = pixelRatio();
+    const natural = viewport.getBoundingClientRect().top - viewportShift;
+    const shift = Math.ceil(natural - 1e-6) - natural;
+    if (Math.abs(shift - viewportShift) > 1e-6) {
+      viewportShift = shift;
+      viewport.style.marginTop = shift + "px";
+    }
     const box = viewport.getBoundingClientRect();
     const left = (Math.ceil(box.left * r) - box.left * r) / r, top = (Math.ceil(box.top * r) - box.top * r) / r;
     const width = Math.max(1, Math.floor((box.width - left) * r));
