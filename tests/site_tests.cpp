@@ -3,7 +3,9 @@
 // reading of every kind of word, and the thumbnail (the browser tests are in tests/web/).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -176,6 +178,108 @@ TEST(SiteWriter, ALevelWithoutTileFiles) {
                            "index.js", "site.css", "NOTICE.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "SITE" / file)) << file;
   }
+}
+
+// Reruns: unchanged levels keep their files untouched, a changed one is rewritten, a gone one's
+// files are removed, and nothing the manifest does not list is touched.
+class SiteRerunTest : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+  fs::path levels_ = dir_.path() / "levels";
+  fs::path site_ = dir_.path() / "SITE";
+  const fs::file_time_type old_ = fs::file_time_type::clock::now() - std::chrono::hours(24);
+
+  void SetUp() override {
+    fs::create_directories(levels_);
+    for (const auto& entry : fs::directory_iterator(FENX_BIN_DIR "/../demo")) {
+      fs::copy_file(entry.path(), levels_ / entry.path().filename());
+    }
+    fs::copy_file(levels_ / "DEMO.FT1", levels_ / "OTHER.FT1");
+  }
+  site::SiteResult Run() {
+    site::SiteInput input;
+    for (const char* name : {"DEMO.FT1", "OTHER.FT1"}) {
+      if (fs::exists(levels_ / name)) input.levels.push_back((levels_ / name).string());
+    }
+    input.output = site_.string();
+    input.object_sheet = FENX_BIN_DIR "/objects.png";
+    return site::WriteSite(input);
+  }
+  // Every file of the site made old, so that a rewrite shows.
+  void Age() {
+    for (const auto& entry : fs::recursive_directory_iterator(site_)) {
+      if (entry.is_regular_file()) fs::last_write_time(entry.path(), old_);
+    }
+  }
+  std::set<std::string> Touched() {
+    std::set<std::string> touched;
+    for (const auto& entry : fs::recursive_directory_iterator(site_)) {
+      if (entry.is_regular_file() && fs::last_write_time(entry.path()) != old_) {
+        touched.insert(fs::relative(entry.path(), site_).generic_string());
+      }
+    }
+    return touched;
+  }
+};
+
+TEST_F(SiteRerunTest, NothingChangedTouchesNothing) {
+  ASSERT_EQ(Run().levels_written, 2u);
+  Age();
+  const site::SiteResult again = Run();
+  EXPECT_EQ(again.levels_kept, 2u);
+  EXPECT_EQ(Touched(), std::set<std::string>{});
+}
+
+TEST_F(SiteRerunTest, AChangedLevelIsWrittenAgainAlone) {
+  Run();
+  Age();
+  std::vector<uint8_t> bytes = test::ReadFileBytes(levels_ / "OTHER.FT1");
+  bytes[0] = 0x37, bytes[1] = 0x30;  // a letter at (0, 0)
+  test::WriteFileBytes(levels_ / "OTHER.FT1", bytes);
+  const site::SiteResult again = Run();
+  EXPECT_EQ(again.levels_kept, 1u);
+  const std::set<std::string> touched = Touched();
+  EXPECT_TRUE(touched.count("levels/OTHER_FT1.js")) << testing::PrintToString(touched);
+  EXPECT_TRUE(touched.count("levels/OTHER_FT1.png"));
+  EXPECT_TRUE(touched.count("manifest.txt"));
+  for (const std::string& file : touched) EXPECT_EQ(file.find("DEMO_FT1"), std::string::npos) << file;
+}
+
+TEST_F(SiteRerunTest, AChangedTileFileWritesItsLevelsAgain) {
+  Run();
+  Age();
+  std::vector<uint8_t> bytes = test::ReadFileBytes(levels_ / "BACK0.FT1");
+  bytes.back() ^= 0xFF;
+  test::WriteFileBytes(levels_ / "BACK0.FT1", bytes);
+  EXPECT_EQ(Run().levels_kept, 0u);
+}
+
+TEST_F(SiteRerunTest, AGoneLevelsFilesAreRemovedAndNoOtherFile) {
+  Run();
+  test::WriteFileBytes(site_ / "mine.txt", {'m'});
+  test::WriteFileBytes(site_ / "levels" / "mine.html", {'m'});
+  fs::remove(levels_ / "OTHER.FT1");
+  Run();
+  EXPECT_FALSE(fs::exists(site_ / "levels" / "OTHER_FT1.html"));
+  EXPECT_FALSE(fs::exists(site_ / "levels" / "OTHER_FT1.js"));
+  EXPECT_FALSE(fs::exists(site_ / "levels" / "OTHER_FT1.png"));
+  EXPECT_TRUE(fs::exists(site_ / "levels" / "DEMO_FT1.html"));
+  EXPECT_TRUE(fs::exists(site_ / "img" / "numbers.png"));
+  EXPECT_TRUE(fs::exists(site_ / "mine.txt"));
+  EXPECT_TRUE(fs::exists(site_ / "levels" / "mine.html"));
+}
+
+TEST_F(SiteRerunTest, AManifestNamingFilesOutsideRemovesNothingThere) {
+  Run();
+  test::WriteFileBytes(dir_.path() / "precious.txt", {'p'});
+  fs::create_directories(dir_.path() / "elsewhere");
+  test::WriteFileBytes(dir_.path() / "elsewhere" / "x.js", {'x'});
+  fs::create_directory_symlink(dir_.path() / "elsewhere", site_ / "linked");
+  std::ofstream(site_ / "manifest.txt", std::ios::app)
+      << "level GONE 0 ../precious.txt /tmp/x linked/x.js levels/../../precious.txt\n";
+  Run();
+  EXPECT_TRUE(fs::exists(dir_.path() / "precious.txt"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere" / "x.js"));
 }
 
 TEST(Thumbnail, TheWholeLevelFittedAspectKept) {

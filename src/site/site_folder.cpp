@@ -70,9 +70,62 @@ void SiteFolder::Write(const std::string& relative, const std::string& text) {
   Write(relative, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+namespace {
+
+// The path of a file of the site, or "" when `relative` could leave the folder.
+std::string InsidePath(const std::string& root, const std::string& relative) {
+  const std::vector<std::string> parts = SafeParts(relative);
+  if (parts.empty()) return "";
+  std::string path = root;
+  for (const std::string& part : parts) path = JoinPath(path, part);
+  return path;
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(fs::symlink_status(FileSystemPath(path), error));
+}
+
+}  // namespace
+
+bool SiteFolder::HasFile(const std::string& relative) const {
+  const std::string path = InsidePath(root_, relative);
+  return !path.empty() && IsRegularFile(path);
+}
+
+std::optional<std::vector<uint8_t>> SiteFolder::Read(const std::string& relative) const {
+  const std::string path = InsidePath(root_, relative);
+  if (path.empty() || !IsRegularFile(path)) return std::nullopt;
+  // The folders on the way must be real ones too, or the file lies elsewhere.
+  for (std::string folder = PathDirectory(path); folder.size() > root_.size(); folder = PathDirectory(folder)) {
+    if (IsLink(folder)) return std::nullopt;
+  }
+  const StreamPtr in = OpenReadStream(StreamSource(path));
+  if (!in) return std::nullopt;
+  try {
+    return in->ReadBytes(in->Size());
+  } catch (const TStreamError&) {
+    return std::nullopt;
+  }
+}
+
+bool SiteFolder::Remove(const std::string& relative) {
+  const std::string path = InsidePath(root_, relative);
+  if (path.empty()) return true;
+  for (std::string folder = PathDirectory(path); folder.size() > root_.size(); folder = PathDirectory(folder)) {
+    if (IsLink(folder)) return false;  // never through a link
+  }
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(FileSystemPath(path), error);
+  if (!fs::exists(status) && !fs::is_symlink(status)) return true;
+  if (fs::is_directory(status)) return false;
+  return fs::remove(FileSystemPath(path), error) && !error;
+}
+
 void SiteFolder::Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
   const std::vector<std::string> parts = SafeParts(relative);
   if (parts.empty()) throw SiteError(JoinPath(root_, relative), "is no file name inside the site's folder");
+  if (const std::optional<std::vector<uint8_t>> present = Read(relative); present && *present == bytes) return;
   std::string path = root_;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     path = JoinPath(path, parts[i]);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,17 @@ class SiteFolder {
   // subfolder on the way is made a real folder (a link there removed). A relative path that could
   // leave the folder (empty parts, "." or "..", a backslash, a drive colon, an absolute path) is
   // refused. A SiteError when the file cannot be written.
+  // A file that already holds exactly these bytes (a regular file, not a link) is left alone.
   void Write(const std::string& relative, const std::vector<uint8_t>& bytes);
   void Write(const std::string& relative, const std::string& text);
+
+  // Whether a regular file (not a link) stands at `relative`.
+  bool HasFile(const std::string& relative) const;
+  // The bytes of the regular file at `relative`; nothing when there is none or it is a link.
+  std::optional<std::vector<uint8_t>> Read(const std::string& relative) const;
+  // Removes the file or link at `relative` (never what a link points to, never a folder); a path
+  // that could leave the folder is ignored. False when something stands there that was not removed.
+  bool Remove(const std::string& relative);
 
  private:
   std::string root_;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "export/png_write.h"
@@ -128,7 +129,65 @@ struct LevelCard {
   int32_t objects = 0;
   std::vector<std::string> warnings;
   bool words_only = false;
+  std::string key;  // InputKey
 };
+
+// --- the manifest: what the last run wrote, so that a rerun keeps and removes only its own --------
+
+constexpr const char* kManifestFile = "manifest.txt";
+constexpr const char* kManifestHeader = "fenx site manifest 1";
+constexpr const char* kNumbersImage = "img/numbers.png";
+
+struct ManifestLevel {
+  std::string key;
+  std::vector<std::string> files;
+};
+struct Manifest {
+  std::map<std::string, ManifestLevel> levels;  // by stem
+  std::vector<std::string> shared;              // the files of every level's page
+};
+
+// "level STEM KEY FILE..." for each level, "shared FILE..." once; a manifest of any other form
+// is none (nothing is kept, nothing removed).
+Manifest ParseManifest(const std::string& text) {
+  Manifest manifest;
+  size_t start = 0;
+  bool first = true;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> fields;
+    for (size_t at = start; at < end;) {
+      const size_t space = std::min(text.find(' ', at), end);
+      if (space > at) fields.push_back(text.substr(at, space - at));
+      at = space + 1;
+    }
+    start = end + 1;
+    if (first) {
+      if (text.compare(0, end, kManifestHeader) != 0) return {};
+      first = false;
+    } else if (fields.size() >= 3 && fields[0] == "level") {
+      manifest.levels[fields[1]] = {fields[2], std::vector<std::string>(fields.begin() + 3, fields.end())};
+    } else if (!fields.empty() && fields[0] == "shared") {
+      manifest.shared.assign(fields.begin() + 1, fields.end());
+    } else if (!fields.empty()) {
+      return {};
+    }
+  }
+  return manifest;
+}
+
+std::string ManifestText(const Manifest& manifest) {
+  std::string text = std::string(kManifestHeader) + "\n";
+  for (const auto& [stem, level] : manifest.levels) {
+    text += "level " + stem + " " + level.key;
+    for (const std::string& file : level.files) text += " " + file;
+    text += "\n";
+  }
+  text += "shared";
+  for (const std::string& file : manifest.shared) text += " " + file;
+  return text + "\n";
+}
 
 class SiteBuilder {
  public:
@@ -139,20 +198,65 @@ class SiteBuilder {
     std::vector<uint8_t> png = Png(pixels, kind);
     const std::string name = "img/" + kind + "-" + ContentName(png) + ".png";
     if (written_.insert(name).second) folder_.Write(name, png);
+    if (level_images_ && std::find(level_images_->begin(), level_images_->end(), name) == level_images_->end()) {
+      level_images_->push_back(name);
+    }
     return "../" + name;
   }
 
-  void WriteLevel(const std::string& path, const std::string& stem, LevelCard& card) {
-    LevelGrid words{};
-    {
-      const StreamPtr stream = OpenReadStream(StreamSource(path));
-      if (!stream) throw SiteError(path, "cannot be opened");
-      if (stream->Size() != LevelFileSize) {
-        throw SiteError(path, "is no level: " + std::to_string(stream->Size()) + " bytes, not " +
-                                  std::to_string(LevelFileSize));
+  // The bytes of an input file, read once a run (levels of a folder share their tile files).
+  const std::optional<std::vector<uint8_t>>& InputBytes(const std::string& path) {
+    auto [entry, fresh] = inputs_.try_emplace(path);
+    if (fresh) {
+      const StreamPtr in = OpenReadStream(StreamSource(path));
+      if (in && GetFileType(path) == FileType::File) {
+        try {
+          entry->second = in->ReadBytes(in->Size());
+        } catch (const TStreamError&) {
+        }
       }
-      if (!ReadLevelWords(*stream, words)) throw SiteError(path, "cannot be read");
     }
+    return entry->second;
+  }
+
+  // What a level's files are made of: its bytes, its tile files', the sheet's, the program's
+  // version and the thumbnail's size. Equal keys make the same files.
+  std::string InputKey(const std::string& path, const std::vector<uint8_t>& level) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const auto add = [&hash](const std::vector<uint8_t>* bytes) {
+      const uint64_t size = bytes ? bytes->size() : UINT64_MAX;  // a missing file apart from an empty one
+      for (int i = 0; i < 8; ++i) hash = (hash ^ ((size >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+      if (bytes) {
+        for (const uint8_t b : *bytes) hash = (hash ^ b) * 0x100000001b3ull;
+      }
+    };
+    const std::string settings = std::string(FENX_VERSION) + " " + std::to_string(input_.thumbnail_size);
+    const std::vector<uint8_t> settings_bytes(settings.begin(), settings.end());
+    add(&settings_bytes);
+    add(&level);
+    for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+      const std::optional<std::vector<uint8_t>>& tiles = InputBytes(TileFilePath(path, slot, nullptr));
+      add(tiles ? &*tiles : nullptr);
+    }
+    const std::optional<std::vector<uint8_t>>* sheet = input_.object_sheet.empty() ? nullptr : &InputBytes(input_.object_sheet);
+    add(sheet && *sheet ? &**sheet : nullptr);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+  }
+
+  // Writes a level's files, or keeps them when the manifest of the last run made them of the same
+  // inputs and they are all there; the files it has, for the manifest. True when they were kept.
+  bool WriteLevel(const std::string& path, const std::string& stem, LevelCard& card, std::vector<std::string>& files,
+                  const ManifestLevel* last) {
+    const std::optional<std::vector<uint8_t>> bytes = InputBytes(path);
+    if (!bytes) throw SiteError(path, GetFileType(path) == FileType::Directory ? "is a folder" : "cannot be opened");
+    if (bytes->size() != static_cast<size_t>(LevelFileSize)) {
+      throw SiteError(path, "is no level: " + std::to_string(bytes->size()) + " bytes, not " +
+                                std::to_string(LevelFileSize));
+    }
+    LevelGrid words{};
+    for (int32_t i = 0; i < LevelCells; ++i) words[i] = static_cast<uint16_t>((*bytes)[2 * i] | (*bytes)[2 * i + 1] << 8);
     const std::string extension = PathExtension(path);
     // The name as the file system has it: a backslash is part of a name on POSIX.
     card.file_name = FileName(path);
@@ -181,6 +285,19 @@ class SiteBuilder {
                                 std::to_string(needed) + " bytes present; the rest drawn as zeros");
       }
     }
+    // The viewer does not start without every tile file: the thumbnail is then of the words.
+    card.words_only = std::any_of(report.tile_files.begin(), report.tile_files.end(),
+                                  [](const TileFileHeader& file) { return !file.present; });
+
+    const std::string key = InputKey(path, *bytes);
+    card.key = key;
+    if (last && last->key == key &&
+        std::all_of(last->files.begin(), last->files.end(), [this](const std::string& f) { return folder_.HasFile(f); })) {
+      files = last->files;
+      return true;
+    }
+    files = {"levels/" + stem + ".html", "levels/" + stem + ".js", "levels/" + stem + ".png"};
+    level_images_ = &files;
 
     // The thumbnail, then the viewer's own start-up for the images the page draws with.
     const std::function<ImagePtr()> sheet = [this] {
@@ -188,7 +305,6 @@ class SiteBuilder {
     };
     const Thumbnail thumbnail = RenderThumbnail(words, path, input_.thumbnail_size, sheet);
     if (!thumbnail.picture) throw SiteError(path, "no memory for its thumbnail");
-    card.words_only = thumbnail.words_only;
     folder_.Write("levels/" + stem + ".png", Png(*thumbnail.picture, stem + ".png"));
 
     ViewerStart start;
@@ -207,12 +323,6 @@ class SiteBuilder {
     }
     tiles += "]", frames += "]";
     PixmapPtr sheet_strip = view.ObjectSheet ? FrameStrip(*view.ObjectSheet) : nullptr;
-    if (!numbers_written_) {
-      PixmapPtr glyphs = NumberGlyphs();
-      if (!glyphs) throw SiteError("img/numbers.png", "no memory for the numbers' glyphs");
-      folder_.Write("img/numbers.png", Png(*glyphs, "img/numbers.png"));
-      numbers_written_ = true;
-    }
 
     // Every distinct word's reading, once.
     std::map<uint16_t, std::string> readings;
@@ -256,8 +366,23 @@ class SiteBuilder {
         "  \"readings\": " + reading_table + "\n"
         "};\n";
     ResetViewerModules();
+    level_images_ = nullptr;
     folder_.Write("levels/" + stem + ".js", data);
     folder_.Write("levels/" + stem + ".html", LevelPage(card));
+    return false;
+  }
+
+  // The numbers' glyphs, drawn after a viewer start-up of their own (no level, no tile files).
+  void WriteNumberGlyphs() {
+    ViewerStart start;
+    start.level_path = "";
+    start.canvas = CreateSoftwareCanvas(ScreenWidth, ScreenHeight);
+    start.object_sheet = [] { return ImagePtr(); };
+    StartViewer(start);  // stops at the first tile file, with the drawing state made
+    PixmapPtr glyphs = NumberGlyphs();
+    ResetViewerModules();
+    if (!glyphs) throw SiteError("img/numbers.png", "no memory for the numbers' glyphs");
+    folder_.Write(kNumbersImage, Png(*glyphs, kNumbersImage));
   }
 
   std::string LevelPage(const LevelCard& card) const {
@@ -325,14 +450,19 @@ class SiteBuilder {
   const SiteInput& input_;
   SiteFolder folder_;
   std::set<std::string> written_;
-  bool numbers_written_ = false;
+  std::map<std::string, std::optional<std::vector<uint8_t>>> inputs_;
+  std::vector<std::string>* level_images_ = nullptr;  // the files of the level being written
 };
 
 }  // namespace
 
 SiteResult WriteSite(const SiteInput& input, const std::function<void(const SiteLevelDone&)>& progress) {
   SiteBuilder builder(input);
+  SiteFolder& folder = builder.Folder();
   SiteResult result;
+  const std::optional<std::vector<uint8_t>> last_text = folder.Read(kManifestFile);
+  const Manifest last = last_text ? ParseManifest(std::string(last_text->begin(), last_text->end())) : Manifest{};
+  Manifest now;
 
   // Name order (bytes), and stems unique without regard to case.
   std::vector<std::string> levels = input.levels;
@@ -345,11 +475,15 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
     std::string stem = base;
     for (int n = 2; !stems.insert(LowerAscii(stem)).second; ++n) stem = base + "_" + std::to_string(n);
     LevelCard card;
-    SiteLevelDone done{i + 1, levels.size(), levels[i], ""};
+    SiteLevelDone done{i + 1, levels.size(), levels[i], "", false};
     try {
-      builder.WriteLevel(levels[i], stem, card);
+      std::vector<std::string> files;
+      const auto found = last.levels.find(stem);
+      done.kept = builder.WriteLevel(levels[i], stem, card, files, found == last.levels.end() ? nullptr : &found->second);
+      now.levels[stem] = {card.key, files};
       cards.push_back(std::move(card));
       ++result.levels_written;
+      if (done.kept) ++result.levels_kept;
     } catch (const SiteError& error) {
       ResetViewerModules();
       done.failure = error.what();
@@ -362,8 +496,23 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
     if (progress) progress(done);
   }
 
-  for (size_t i = 0; i < kSiteAssetCount; ++i) builder.Folder().Write(kSiteAssets[i].name, kSiteAssets[i].text);
-  builder.Folder().Write("index.html", builder.IndexPage(cards));
+  builder.WriteNumberGlyphs();
+  now.shared = {kNumbersImage, "index.html"};
+  for (size_t i = 0; i < kSiteAssetCount; ++i) {
+    folder.Write(kSiteAssets[i].name, kSiteAssets[i].text);
+    now.shared.push_back(kSiteAssets[i].name);
+  }
+  folder.Write("index.html", builder.IndexPage(cards));
+  folder.Write(kManifestFile, ManifestText(now));
+
+  // The files of the last run that this one has not: those of levels that are gone.
+  std::set<std::string> kept(now.shared.begin(), now.shared.end());
+  for (const auto& [stem, level] : now.levels) kept.insert(level.files.begin(), level.files.end());
+  std::set<std::string> stale(last.shared.begin(), last.shared.end());
+  for (const auto& [stem, level] : last.levels) stale.insert(level.files.begin(), level.files.end());
+  for (const std::string& file : stale) {
+    if (!kept.count(file) && !folder.Remove(file)) result.failures.push_back(JoinPath(input.output, file) + ": cannot be removed");
+  }
   return result;
 }
 

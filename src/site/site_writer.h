@@ -8,11 +8,17 @@
 //   SITE/img/*.png           the tile sets, the object sheet and the numbers' glyphs, each frame
 //                            16 by 16 in a strip one frame wide, named by their content
 //   SITE/viewer.js, index.js, site.css, NOTICE.txt
+//   SITE/manifest.txt        what this run wrote: each level's files and the key of its inputs
 // STEM is the level's file name with every byte but ASCII letters and digits made "_"
 // (WebFileStem), made unique without regard to case by "_2", "_3"...; names shown on the pages
 // are escaped where they are written (site_text.h). Images go through the viewer's alpha rule
 // when written (alpha 0 or 255), so that a browser's canvas, which blends, draws the viewer's
 // pixels; a user's object sheet is re-encoded, never copied.
+//
+// A rerun over the same folder keeps a level's files when its inputs (its bytes, its tile files,
+// the object sheet, fenxtool's version, the thumbnail size) are those the manifest names and
+// every file is there; any other file is written only when its bytes change. The files of levels
+// that are gone, as the last manifest lists them, are removed; no other file is touched.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +39,12 @@ struct SiteLevelDone {
   size_t done = 0, total = 0;
   std::string level;
   std::string failure;  // "" when its pages were written
+  bool kept = false;    // its files were kept from the last run: nothing of it changed
 };
 
 struct SiteResult {
-  size_t levels_written = 0;
+  size_t levels_written = 0;  // levels with pages, kept ones included
+  size_t levels_kept = 0;
   std::vector<std::string> failures;  // one line each, naming the level
 };
 
