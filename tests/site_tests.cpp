@@ -282,6 +282,24 @@ TEST_F(SiteRerunTest, AManifestNamingFilesOutsideRemovesNothingThere) {
   EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere" / "x.js"));
 }
 
+TEST_F(SiteRerunTest, TheCommandDrawsABarOnATerminalAndNamesFailures) {
+  const test::CommandRun plain = test::RunFenxtool(dir_.path(), "site levels nothere.FT1 -o SITE");
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.err,
+            "fenxtool: nothere.FT1: cannot be opened\nfenxtool: 1 of 3 levels failed; the site holds the others\n");
+  EXPECT_TRUE(fs::is_regular_file(site_ / "levels" / "OTHER_FT1.html"));
+
+  if (test::RunInFolder(dir_.path(), "command -v script >/dev/null").status != 0) GTEST_SKIP() << "no script(1)";
+  test::WriteFileBytes(levels_ / "ESC\x1b[2J.FT1", test::ReadFileBytes(levels_ / "DEMO.FT1"));
+  const test::CommandRun bar = test::RunInFolder(
+      dir_.path(), "script -qec \"'" FENX_BIN_DIR "/fenxtool' site levels -o SITE\" /dev/null");
+  EXPECT_EQ(bar.status, 0) << bar.out << bar.err;
+  EXPECT_NE(bar.out.find("\r[######..............] 1/3 levels/DEMO.FT1"), std::string::npos) << bar.out;
+  EXPECT_NE(bar.out.find("] 2/3 levels/ESC?[2J.FT1"), std::string::npos) << bar.out;
+  EXPECT_NE(bar.out.find("\r[####################] 3/3 levels/OTHER.FT1"), std::string::npos) << bar.out;
+  EXPECT_EQ(bar.out.find('\x1b'), std::string::npos) << bar.out;
+}
+
 TEST(Thumbnail, TheWholeLevelFittedAspectKept) {
   LevelGrid words{};
   words[0] = 0x3037;                // a letter

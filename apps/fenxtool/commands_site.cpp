@@ -52,6 +52,53 @@ std::vector<std::string> LevelsIn(const std::string& folder) {
   return levels;
 }
 
+// The progress on standard error: on a terminal one redrawn line, "[#####...............] 12/64
+// LEVEL.FT1", as a batch render draws it; a failure is a line of its own, there and elsewhere.
+class SiteProgress {
+ public:
+  // A name's control characters as '?', so that a file name cannot move the terminal's cursor.
+  static std::string Printable(std::string text) {
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text;
+  }
+
+  void Level(const site::SiteLevelDone& done) {
+    if (!done.failure.empty()) {
+      Clear();
+      std::fprintf(stderr, "fenxtool: %s\n", Printable(done.failure).c_str());
+    }
+    if (!terminal_) return;
+    constexpr size_t kCells = 20, kLineMax = 79;
+    const size_t filled = done.total == 0 ? kCells : done.done * kCells / done.total;
+    std::string line = "[" + std::string(filled, '#') + std::string(kCells - filled, '.') + "] " +
+                       std::to_string(done.done) + "/" + std::to_string(done.total) + " ";
+    std::string name = Printable(done.level);
+    const size_t room = line.size() < kLineMax ? kLineMax - line.size() : 0;
+    if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
+    line += name;
+    const size_t length = line.size();
+    if (length < shown_) line += std::string(shown_ - length, ' ');
+    std::fprintf(stderr, "\r%s", line.c_str());
+    std::fflush(stderr);
+    shown_ = length;
+  }
+  void End() {
+    if (shown_ > 0) std::fprintf(stderr, "\n");
+    shown_ = 0;
+  }
+
+ private:
+  void Clear() {
+    if (shown_ == 0) return;
+    std::fprintf(stderr, "\r%s\r", std::string(shown_, ' ').c_str());
+    shown_ = 0;
+  }
+  bool terminal_ = StandardErrorIsTerminal();
+  size_t shown_ = 0;  // characters of the bar now on the terminal
+};
+
 void RunSite(const SiteOptions& o) {
   site::SiteInput input;
   for (const std::string& argument : o.levels) {
@@ -75,13 +122,14 @@ void RunSite(const SiteOptions& o) {
     }
   }
   site::SiteResult result;
+  SiteProgress progress;
   try {
-    result = site::WriteSite(input, [](const site::SiteLevelDone& done) {
-      if (!done.failure.empty()) std::fprintf(stderr, "fenxtool: %s\n", done.failure.c_str());
-    });
+    result = site::WriteSite(input, [&progress](const site::SiteLevelDone& done) { progress.Level(done); });
   } catch (const site::SiteError& error) {
+    progress.End();
     throw ToolError("", error.what());
   }
+  progress.End();
   if (!result.failures.empty()) {
     throw ToolError("", std::to_string(result.failures.size()) + " of " + std::to_string(input.levels.size()) +
                             " levels failed; the site holds the others");
