@@ -399,11 +399,11 @@ class SiteBuilder {
            "<span class=\"facts\">" + HtmlEscape(card.letters) + " · " + std::to_string(card.tiles) + " tiles, " +
            std::to_string(card.objects) + " objects</span>\n"
            "<nav id=\"tools\">\n"
-           "<button id=\"zoom-out\" title=\"Zoom out (-)\">−</button>"
+           "<span class=\"zoom\"><button id=\"zoom-out\" title=\"Zoom out (-)\">−</button>"
            "<button data-zoom=\"1\">1</button><button data-zoom=\"2\">2</button>"
            "<button data-zoom=\"3\">3</button><button data-zoom=\"4\">4</button>"
            "<button data-zoom=\"fit\" title=\"Fit the map into the window (F)\">Fit</button>"
-           "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button>\n"
+           "<button id=\"zoom-in\" title=\"Zoom in (+)\">+</button></span>\n"
            "<label><input type=\"checkbox\" id=\"layer-background\" checked> Background</label>\n"
            "<label>Objects <select id=\"layer-objects\"><option value=\"sprites\">sprites</option>"
            "<option value=\"numbers\">numbers (Tab)</option><option value=\"none\">none</option></select></label>\n"
