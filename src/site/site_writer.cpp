@@ -63,9 +63,20 @@ std::string GridBase64(const LevelGrid& grid) {
   return Base64(bytes.data(), bytes.size());
 }
 
+// A 64-bit hash of bytes, eight at a time (a multiply and a shift each): names files by their
+// content, so that equal images are one file, and tells a rerun whether an input changed.
 std::string ContentName(const std::vector<uint8_t>& bytes) {
-  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a: names files by content, so equal images are one file
-  for (const uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+  uint64_t hash = 0xcbf29ce484222325ull ^ bytes.size();
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t chunk = 0;
+    for (int k = 0; k < 8; ++k) chunk |= uint64_t{bytes[i + k]} << (8 * k);
+    hash = (hash ^ chunk) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  for (; i < bytes.size(); ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  hash = (hash ^ (hash >> 32)) * 0xD6E8FEB86659FD93ull;
+  hash ^= hash >> 32;
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
@@ -107,6 +118,8 @@ PixmapPtr NumberGlyphs() {
   return ViewerAlphaCopy(*pixels);
 }
 
+constexpr const char* kLetters[] = {"F", "E", "N", "X"};  // the report's order of the letters
+
 std::string ColourText(Rgb c) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
@@ -130,6 +143,7 @@ struct LevelCard {
   std::vector<std::string> warnings;
   bool words_only = false;
   std::string key;  // InputKey
+  std::shared_ptr<const LevelReport> report;  // null for a level kept from the last run
 };
 
 // --- the manifest: what the last run wrote, so that a rerun keeps and removes only its own --------
@@ -143,6 +157,7 @@ struct ManifestLevel {
   std::vector<std::string> files;
 };
 struct Manifest {
+  std::string version;                          // of the fenxtool that wrote it
   std::map<std::string, ManifestLevel> levels;  // by stem
   std::vector<std::string> shared;              // the files of every level's page
 };
@@ -166,6 +181,8 @@ Manifest ParseManifest(const std::string& text) {
     if (first) {
       if (text.compare(0, end, kManifestHeader) != 0) return {};
       first = false;
+    } else if (fields.size() == 2 && fields[0] == "fenxtool") {
+      manifest.version = fields[1];
     } else if (fields.size() >= 3 && fields[0] == "level") {
       manifest.levels[fields[1]] = {fields[2], std::vector<std::string>(fields.begin() + 3, fields.end())};
     } else if (!fields.empty() && fields[0] == "shared") {
@@ -178,7 +195,7 @@ Manifest ParseManifest(const std::string& text) {
 }
 
 std::string ManifestText(const Manifest& manifest) {
-  std::string text = std::string(kManifestHeader) + "\n";
+  std::string text = std::string(kManifestHeader) + "\nfenxtool " + manifest.version + "\n";
   for (const auto& [stem, level] : manifest.levels) {
     text += "level " + stem + " " + level.key;
     for (const std::string& file : level.files) text += " " + file;
@@ -219,55 +236,48 @@ class SiteBuilder {
     return entry->second;
   }
 
+  // The tile files' headers of a level, looked up once for all levels of a folder that share them.
+  const std::array<TileFileHeader, TileSetCount>& TileHeaders(const std::string& path) {
+    const std::string key = JoinPath(PathDirectory(path), "." + PathExtension(path));
+    auto [entry, fresh] = headers_.try_emplace(key);
+    if (fresh) entry->second = ReadTileFileHeaders(path);
+    return entry->second;
+  }
+
   // What a level's files are made of: its bytes, its tile files', the sheet's, the program's
   // version and the thumbnail's size. Equal keys make the same files.
   std::string InputKey(const std::string& path, const std::vector<uint8_t>& level) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    const auto add = [&hash](const std::vector<uint8_t>* bytes) {
-      const uint64_t size = bytes ? bytes->size() : UINT64_MAX;  // a missing file apart from an empty one
-      for (int i = 0; i < 8; ++i) hash = (hash ^ ((size >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
-      if (bytes) {
-        for (const uint8_t b : *bytes) hash = (hash ^ b) * 0x100000001b3ull;
-      }
-    };
-    const std::string settings = std::string(FENX_VERSION) + " " + std::to_string(input_.thumbnail_size);
-    const std::vector<uint8_t> settings_bytes(settings.begin(), settings.end());
-    add(&settings_bytes);
-    add(&level);
-    for (int32_t slot = 0; slot < TileSetCount; ++slot) {
-      const std::optional<std::vector<uint8_t>>& tiles = InputBytes(TileFilePath(path, slot, nullptr));
-      add(tiles ? &*tiles : nullptr);
-    }
-    const std::optional<std::vector<uint8_t>>* sheet = input_.object_sheet.empty() ? nullptr : &InputBytes(input_.object_sheet);
-    add(sheet && *sheet ? &**sheet : nullptr);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    std::string key = FENX_VERSION;
+    key += " " + std::to_string(input_.thumbnail_size) + " " + BytesHash(&level);
+    for (const TileFileHeader& file : TileHeaders(path)) key += " " + FileHash(file.present ? file.path : "");
+    return ContentName(std::vector<uint8_t>(key.begin(), key.end())) + FileHash(input_.object_sheet);
   }
 
-  // Writes a level's files, or keeps them when the manifest of the last run made them of the same
-  // inputs and they are all there; the files it has, for the manifest. True when they were kept.
-  bool WriteLevel(const std::string& path, const std::string& stem, LevelCard& card, std::vector<std::string>& files,
-                  const ManifestLevel* last) {
-    const std::optional<std::vector<uint8_t>> bytes = InputBytes(path);
-    if (!bytes) throw SiteError(path, GetFileType(path) == FileType::Directory ? "is a folder" : "cannot be opened");
-    if (bytes->size() != static_cast<size_t>(LevelFileSize)) {
-      throw SiteError(path, "is no level: " + std::to_string(bytes->size()) + " bytes, not " +
-                                std::to_string(LevelFileSize));
+  // The hash of a file's bytes ("none" for no file), once a run for each path.
+  const std::string& FileHash(const std::string& path) {
+    auto [entry, fresh] = hashes_.try_emplace(path);
+    if (fresh) {
+      const std::optional<std::vector<uint8_t>>* bytes = path.empty() ? nullptr : &InputBytes(path);
+      entry->second = bytes && *bytes ? BytesHash(&**bytes) : "none";
     }
-    LevelGrid words{};
-    for (int32_t i = 0; i < LevelCells; ++i) words[i] = static_cast<uint16_t>((*bytes)[2 * i] | (*bytes)[2 * i + 1] << 8);
-    const std::string extension = PathExtension(path);
-    // The name as the file system has it: a backslash is part of a name on POSIX.
-    card.file_name = FileName(path);
-    card.stem = stem;
+    return entry->second;
+  }
+  static std::string BytesHash(const std::vector<uint8_t>* bytes) {
+    return std::to_string(bytes->size()) + ":" + ContentName(*bytes);
+  }
 
-    // The facts of the card: counts, letters, what is wrong with the tile files.
-    std::vector<CaseNote> notes;
-    const LevelReport report = MakeLevelReport(words, ReadTileFileHeaders(path, &notes));
+  static LevelGrid WordsOf(const std::vector<uint8_t>& bytes) {
+    LevelGrid words{};
+    for (int32_t i = 0; i < LevelCells; ++i) words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return words;
+  }
+
+  // The facts of a level's card: counts, letters, what is wrong with its tile files.
+  void FillCard(const std::string& path, const LevelGrid& words, LevelCard& card) {
+    card.report = std::make_shared<LevelReport>(MakeLevelReport(words, TileHeaders(path)));
+    const LevelReport& report = *card.report;
     for (const int32_t n : report.tile_words) card.tiles += n;
     for (const int32_t n : report.object_counts) card.objects += n;
-    static constexpr const char* kLetters[] = {"F", "E", "N", "X"};
     std::string present, missing;
     for (int i = 0; i < 4; ++i) {
       std::string& list = report.letters[i].empty() ? missing : present;
@@ -288,14 +298,32 @@ class SiteBuilder {
     // The viewer does not start without every tile file: the thumbnail is then of the words.
     card.words_only = std::any_of(report.tile_files.begin(), report.tile_files.end(),
                                   [](const TileFileHeader& file) { return !file.present; });
+  }
+  // The same for a level kept from the last run, when the index is written again.
+  void FillCard(const std::string& path, LevelCard& card) { FillCard(path, WordsOf(*InputBytes(path)), card); }
 
-    const std::string key = InputKey(path, *bytes);
-    card.key = key;
-    if (last && last->key == key &&
+  // Writes a level's files, or keeps them when the manifest of the last run made them of the same
+  // inputs and they are all there; the files it has, for the manifest. True when they were kept.
+  bool WriteLevel(const std::string& path, const std::string& stem, LevelCard& card, std::vector<std::string>& files,
+                  const ManifestLevel* last) {
+    const std::optional<std::vector<uint8_t>>& bytes = InputBytes(path);
+    if (!bytes) throw SiteError(path, GetFileType(path) == FileType::Directory ? "is a folder" : "cannot be opened");
+    if (bytes->size() != static_cast<size_t>(LevelFileSize)) {
+      throw SiteError(path, "is no level: " + std::to_string(bytes->size()) + " bytes, not " +
+                                std::to_string(LevelFileSize));
+    }
+    card.file_name = FileName(path);
+    card.stem = stem;
+    card.key = InputKey(path, *bytes);
+    if (last && last->key == card.key &&
         std::all_of(last->files.begin(), last->files.end(), [this](const std::string& f) { return folder_.HasFile(f); })) {
       files = last->files;
-      return true;
+      return true;  // its card is made only when the index is written again (FillCard)
     }
+    const LevelGrid words = WordsOf(*bytes);
+    FillCard(path, words, card);
+    const LevelReport& report = *card.report;
+    const std::string extension = PathExtension(path);
     files = {"levels/" + stem + ".html", "levels/" + stem + ".js", "levels/" + stem + ".png"};
     level_images_ = &files;
 
@@ -451,6 +479,8 @@ class SiteBuilder {
   SiteFolder folder_;
   std::set<std::string> written_;
   std::map<std::string, std::optional<std::vector<uint8_t>>> inputs_;
+  std::map<std::string, std::array<TileFileHeader, TileSetCount>> headers_;
+  std::map<std::string, std::string> hashes_;
   std::vector<std::string>* level_images_ = nullptr;  // the files of the level being written
 };
 
@@ -463,6 +493,7 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
   const std::optional<std::vector<uint8_t>> last_text = folder.Read(kManifestFile);
   const Manifest last = last_text ? ParseManifest(std::string(last_text->begin(), last_text->end())) : Manifest{};
   Manifest now;
+  now.version = FENX_VERSION;
 
   // Name order (bytes), and stems unique without regard to case.
   std::vector<std::string> levels = input.levels;
@@ -470,6 +501,8 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
                    [](const std::string& a, const std::string& b) { return FileName(a) < FileName(b); });
   std::set<std::string> stems;
   std::vector<LevelCard> cards;
+  std::vector<std::string> card_paths;
+  bool all_kept = true;
   for (size_t i = 0; i < levels.size(); ++i) {
     const std::string base = WebFileStem(FileName(levels[i]));
     std::string stem = base;
@@ -482,8 +515,10 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
       done.kept = builder.WriteLevel(levels[i], stem, card, files, found == last.levels.end() ? nullptr : &found->second);
       now.levels[stem] = {card.key, files};
       cards.push_back(std::move(card));
+      card_paths.push_back(levels[i]);
       ++result.levels_written;
       if (done.kept) ++result.levels_kept;
+      all_kept &= done.kept;
     } catch (const SiteError& error) {
       ResetViewerModules();
       done.failure = error.what();
@@ -496,13 +531,24 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
     if (progress) progress(done);
   }
 
-  builder.WriteNumberGlyphs();
+  // The pages' shared files; those that depend on the program alone are kept from a run of the
+  // same version, and the index when the same levels were all kept.
+  const bool same_program = last.version == now.version;
+  if (!same_program || !folder.HasFile(kNumbersImage)) builder.WriteNumberGlyphs();
   now.shared = {kNumbersImage, "index.html"};
   for (size_t i = 0; i < kSiteAssetCount; ++i) {
     folder.Write(kSiteAssets[i].name, kSiteAssets[i].text);
     now.shared.push_back(kSiteAssets[i].name);
   }
-  folder.Write("index.html", builder.IndexPage(cards));
+  const bool same_levels = now.levels.size() == last.levels.size() &&
+                           std::equal(now.levels.begin(), now.levels.end(), last.levels.begin(),
+                                      [](const auto& a, const auto& b) { return a.first == b.first; });
+  if (!(same_program && all_kept && same_levels && folder.HasFile("index.html"))) {
+    for (size_t i = 0; i < cards.size(); ++i) {
+      if (!cards[i].report) builder.FillCard(card_paths[i], cards[i]);
+    }
+    folder.Write("index.html", builder.IndexPage(cards));
+  }
   folder.Write(kManifestFile, ManifestText(now));
 
   // The files of the last run that this one has not: those of levels that are gone.
