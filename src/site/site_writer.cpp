@@ -396,7 +396,9 @@ class SiteBuilder {
     ResetViewerModules();
     level_images_ = nullptr;
     folder_.Write("levels/" + stem + ".js", data);
-    folder_.Write("levels/" + stem + ".html", LevelPage(card));
+    std::vector<std::string> images(files.begin() + 3, files.end());
+    images.push_back(kNumbersImage);
+    folder_.Write("levels/" + stem + ".html", LevelPage(card, images));
     return false;
   }
 
@@ -413,14 +415,19 @@ class SiteBuilder {
     folder_.Write(kNumbersImage, Png(*glyphs, kNumbersImage));
   }
 
-  std::string LevelPage(const LevelCard& card) const {
+  std::string LevelPage(const LevelCard& card, const std::vector<std::string>& images) const {
+    // The images load while the scripts do.
+    std::string preload;
+    for (const std::string& image : images) {
+      preload += "<link rel=\"preload\" as=\"image\" href=\"../" + HtmlEscape(image) + "\">\n";
+    }
     const std::string name = HtmlEscape(DisplayText(card.file_name));
     std::string warnings;
     for (const std::string& w : card.warnings) warnings += "<li>" + HtmlEscape(DisplayText(w)) + "</li>";
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" + name + " · fenx</title>\n"
-           "<link rel=\"icon\" href=\"data:,\">\n<link rel=\"stylesheet\" href=\"../site.css\">\n</head>\n"
+           "<link rel=\"icon\" href=\"data:,\">\n<link rel=\"stylesheet\" href=\"../site.css\">\n" + preload + "</head>\n"
            "<body class=\"level-page\">\n"
            "<header>\n<a class=\"back\" href=\"../index.html\">All levels</a>\n"
            "<h1 id=\"level-name\">" + name + "</h1>\n"

@@ -118,6 +118,20 @@
     mapContext.fillRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
     drawCells(mapContext, 0, 0, COLUMNS, ROWS);
   }
+  // Only the cells the view shows, at their places in the whole map, with the column left of them
+  // (whose numbers reach into the first), in the viewer's order.
+  function drawCellsInView() {
+    mapContext.fillStyle = level.clear;
+    mapContext.fillRect(0, 0, MAP_WIDTH, MAP_HEIGHT);
+    if (view.viewerFrame || view.zoom === "fit") return drawCells(mapContext, 0, 0, COLUMNS, ROWS);
+    clampView();
+    const cell = TILE * scaleOf(view.zoom);
+    const first = Math.max(Math.floor(view.x / cell) - 1, 0), top = Math.floor(view.y / cell);
+    const last = Math.ceil((view.x + canvas.width) / cell), bottom = Math.ceil((view.y + canvas.height) / cell);
+    mapContext.setTransform(1, 0, 0, 1, first * TILE, top * TILE);
+    drawCells(mapContext, first, top, last - first, bottom - top);
+    mapContext.setTransform(1, 0, 0, 1, 0, 0);
+  }
 
   // --- the viewer's frame ----------------------------------------------------------------------------
 
@@ -543,10 +557,16 @@
     images.numbers = loaded[2];
     fitCanvas();
     readPlace();
-    drawWholeMap();
+    // The cells in view first, then the whole map: the first frame comes sooner.
+    drawCellsInView();
     draw();
+    document.body.dataset.firstDrawn = String(performance.now());
     markZoom();
     viewport.focus({ preventScroll: true });
-    document.body.dataset.ready = "1";
+    setTimeout(function () {
+      drawWholeMap();
+      draw();
+      document.body.dataset.ready = "1";
+    }, 0);
   });
 })();
