@@ -100,6 +100,7 @@ class SiteProgress {
 };
 
 void RunSite(const SiteOptions& o) {
+  if (o.output == kStdio) throw ToolError("stdout", "cannot take a site; -o names its folder", kExitUsage);
   site::SiteInput input;
   for (const std::string& argument : o.levels) {
     if (argument == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");

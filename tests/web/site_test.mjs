@@ -112,6 +112,9 @@ async function watchedPage(browser, allowed, viewport = { width: 900, height: 64
     check(url.startsWith(allowed) || url.startsWith("data:"), "a request left the site: " + url);
   });
   page.on("requestfailed", (request) => failures.push("a request failed: " + request.url()));
+  page.on("response", (response) => {
+    if (response.status() >= 400) failures.push(`status ${response.status()} for ${response.url()}`);
+  });
   page.on("pageerror", (error) => failures.push("page error: " + error.message));
   page.on("console", (message) => {
     if (message.type() === "error") failures.push("console error: " + message.text());
@@ -515,8 +518,9 @@ async function caseServer() {
     await page.waitForSelector("body[data-ready='1']");
     await openLevel(page, origin + "levels/DEMO_FT1.html#50,50,2");
     compare("served, #50,50,2", await mapShot(page), render(2), 50 * 32, 50 * 32);
-    await page.goto(origin + "NOTICE.txt");
-    check((await page.content()).includes("GNU Unifont"), "the notice names the glyphs' licence");
+    // Read from the page (a text file shown by itself would have the browser ask for a favicon).
+    const notice = await page.evaluate(() => fetch("../NOTICE.txt").then((r) => r.text()));
+    check(notice.includes("GNU Unifont") && notice.includes("MIT"), "the notice names the glyphs' and the site's licences");
   } finally {
     await browser.close();
     server.close();
