@@ -282,6 +282,19 @@ TEST_F(SiteRerunTest, AManifestNamingFilesOutsideRemovesNothingThere) {
   EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere" / "x.js"));
 }
 
+TEST_F(SiteRerunTest, TheCommandsUsageErrors) {
+  const test::CommandRun out = test::RunFenxtool(dir_.path(), "site levels -o -");
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.err, "fenxtool: stdout: cannot take a site; -o names its folder\n");
+  test::WriteFileBytes(dir_.path() / "file", {'x'});
+  const test::CommandRun file = test::RunFenxtool(dir_.path(), "site levels -o file");
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err, "fenxtool: file: is not a folder\n");
+  const test::CommandRun none = test::RunFenxtool(dir_.path(), "site -o SITE");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_FALSE(fs::exists(site_));
+}
+
 TEST_F(SiteRerunTest, TheCommandDrawsABarOnATerminalAndNamesFailures) {
   const test::CommandRun plain = test::RunFenxtool(dir_.path(), "site levels nothere.FT1 -o SITE");
   EXPECT_EQ(plain.status, 1);
