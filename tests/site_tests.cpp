@@ -1,6 +1,6 @@
 // The site writer's safety and its data: names escaped for HTML, JavaScript and URLs, the site's
-// own file names, the output folder that replaces links instead of writing through them, the
-// reading of every kind of word, and the thumbnail (the browser tests are in tests/web/).
+// own file names, the output folder that replaces links instead of writing through them, reruns,
+// the command, and the thumbnail (the browser tests are in tests/web/).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +14,6 @@
 #include "site/site_folder.h"
 #include "site/site_text.h"
 #include "site/site_writer.h"
-#include "site/word_reading.h"
 #include "test_support.h"
 #include "viewer/thumbnail.h"
 
@@ -75,28 +74,6 @@ TEST(SiteText, FileStemsNeedNoEscaping) {
       {"", "level"},
   };
   for (const auto& c : cases) EXPECT_EQ(site::WebFileStem(c.name), c.stem) << c.name;
-}
-
-TEST(SiteWordReading, EveryKindOfWord) {
-  const struct {
-    uint16_t word;
-    const char* reading;
-  } cases[] = {
-      {0x0000, "empty"},
-      {0x0001, "BACK0.FT1 frame 0, low bits 1"},
-      {0x0621, "BACK1.FT1 frame 1, low bits 1"},
-      {0x2FFF, "SOLID3.FT1 frame 47, low bits 31"},
-      {0x3000, "object 0"},
-      {0x3037, "object 55, letter F"},
-      {0x3038, "object 56, letter E"},
-      {0x3039, "object 57, letter N"},
-      {0x303A, "object 58, letter X"},
-      {0x30FF, "object 255"},
-      {0x3100, "word from 0x3100 up, drawn as object 0"},
-      {0xFFFF, "word from 0x3100 up, drawn as object 255"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(site::WordReading(c.word, "FT1"), c.reading) << c.word;
-  EXPECT_EQ(site::WordReading(0x0621, "ft2"), "BACK1.ft2 frame 1, low bits 1");
 }
 
 class SiteFolderTest : public ::testing::Test {
@@ -172,7 +149,7 @@ TEST(SiteWriter, ALevelWithoutTileFiles) {
   EXPECT_NE(index.find("thumbnail drawn from the words alone"), std::string::npos);
   EXPECT_NE(index.find("F; missing E N X"), std::string::npos);
   const std::string data = ReadText(dir.path() / "SITE" / "levels" / "ALONE_FT1.js");
-  EXPECT_NE(data.find("\"12343\":\"object 55, letter F\""), std::string::npos);
+  EXPECT_NE(data.find("\"12343\":\"object 55: letter F\""), std::string::npos);  // the level library's reading
   EXPECT_NE(data.find("\"tiles\": [null,null,null,null,null,null,null,null]"), std::string::npos);
   for (const char* file : {"levels/ALONE_FT1.html", "levels/ALONE_FT1.png", "img/numbers.png", "viewer.js",
                            "index.js", "site.css", "NOTICE.txt"}) {

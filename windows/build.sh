@@ -25,7 +25,8 @@
 #         POSIX shell, with bin/fenxtool replaced by a script that runs fenxtool.exe under Wine: the
 #         same expected bytes and messages, from the Windows program (left out: the tests of what
 #         Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ", a Unix
-#         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool);
+#         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool, the
+#         emulator that FENX_EMULATOR names);
 #         the site's browser tests among them make sites with fenxtool.exe and look at them in chromium;
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
 #         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses.
@@ -213,6 +214,7 @@ posix_only=(
   RenderBatchTest.ProgressIsOneRedrawnBarOnATerminal           # a Unix pseudo-terminal; Wine's console redraws it
   RenderTest.OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning  # Wine's names are case-blind
   RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase    # copies bin/fenxtool, here the script, not the .exe
+  RenderBatchTest.WorkersStartThroughTheEmulatorThatFenxEmulatorNames  # FENX_EMULATOR, for qemu-user, is POSIX's
   site.browser.hostile                                         # file names with < > " and bytes that are no UTF-8
   SiteRerunTest.TheCommandDrawsABarOnATerminalAndNamesFailures # a Unix pseudo-terminal, a name with ESC
 )

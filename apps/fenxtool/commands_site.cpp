@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "site/site_error.h"
 #include "site/site_writer.h"
+#include "level/tile_files.h"
 #include "viewer/tile_sets.h"
 
 namespace fenx::tool {
@@ -39,13 +40,10 @@ std::vector<std::string> LevelsIn(const std::string& folder) {
   std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
     const std::string name = Utf8Path(entries->path().filename());
-    const std::string lower = Lower(name);
-    const std::string extension = PathExtension(lower);
+    const std::string extension = Lower(PathExtension(name));
     if (extension != "ft1" && extension != "ft2" && extension != "ft3") continue;
-    bool tile_file = false;
-    for (int32_t slot = 0; slot < TileSetCount; ++slot) tile_file |= lower == Lower(TileFileName(slot, extension));
     const std::string path = JoinPath(folder, name);
-    if (!tile_file && GetFileType(path) == FileType::File) levels.push_back(path);
+    if (!IsTileFileName(name) && GetFileType(path) == FileType::File) levels.push_back(path);
   }
   if (error) throw ToolError(folder, "cannot be read: " + error.message());
   if (levels.empty()) throw ToolError(folder, "holds no level files (names ending in .FT1, .FT2 or .FT3)");

@@ -10,6 +10,12 @@
 #include <set>
 
 #include "export/png_write.h"
+#include "fenx/version.h"
+#include "level/level_file.h"
+#include "level/level_report.h"
+#include "level/tile_files.h"
+#include "level/tile_word.h"
+#include "planar/planar_tiles.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
@@ -18,17 +24,13 @@
 #include "site/site_error.h"
 #include "site/site_folder.h"
 #include "site/site_text.h"
-#include "site/word_reading.h"
 #include "tiled/tmx_export.h"
 #include "vdraw/virtual_draw.h"
 #include "viewer/level.h"
-#include "viewer/level_report.h"
 #include "viewer/thumbnail.h"
 #include "viewer/tile_sets.h"
 #include "viewer/view_state.h"
 #include "viewer/viewer.h"
-#include "fenx/version.h"
-#include "planar/planar_tiles.h"
 
 namespace fenx::site {
 namespace {
@@ -55,11 +57,7 @@ std::string Base64(const uint8_t* bytes, size_t count) {
 
 // A grid as its file bytes (little-endian words), in base64.
 std::string GridBase64(const LevelGrid& grid) {
-  std::vector<uint8_t> bytes(LevelFileSize);
-  for (int32_t i = 0; i < LevelCells; ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(grid[i]);
-    bytes[2 * i + 1] = static_cast<uint8_t>(grid[i] >> 8);
-  }
+  const std::vector<uint8_t> bytes = LevelBytesFromWords(grid);
   return Base64(bytes.data(), bytes.size());
 }
 
@@ -266,12 +264,6 @@ class SiteBuilder {
     return std::to_string(bytes->size()) + ":" + ContentName(*bytes);
   }
 
-  static LevelGrid WordsOf(const std::vector<uint8_t>& bytes) {
-    LevelGrid words{};
-    for (int32_t i = 0; i < LevelCells; ++i) words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return words;
-  }
-
   // The facts of a level's card: counts, letters, what is wrong with its tile files.
   void FillCard(const std::string& path, const LevelGrid& words, LevelCard& card) {
     card.report = std::make_shared<LevelReport>(MakeLevelReport(words, TileHeaders(path)));
@@ -300,7 +292,7 @@ class SiteBuilder {
                                   [](const TileFileHeader& file) { return !file.present; });
   }
   // The same for a level kept from the last run, when the index is written again.
-  void FillCard(const std::string& path, LevelCard& card) { FillCard(path, WordsOf(*InputBytes(path)), card); }
+  void FillCard(const std::string& path, LevelCard& card) { FillCard(path, LevelWordsFromBytes(*InputBytes(path)), card); }
 
   // Writes a level's files, or keeps them when the manifest of the last run made them of the same
   // inputs and they are all there; the files it has, for the manifest. True when they were kept.
@@ -320,7 +312,7 @@ class SiteBuilder {
       files = last->files;
       return true;  // its card is made only when the index is written again (FillCard)
     }
-    const LevelGrid words = WordsOf(*bytes);
+    const LevelGrid words = LevelWordsFromBytes(*bytes);
     FillCard(path, words, card);
     const LevelReport& report = *card.report;
     const std::string extension = PathExtension(path);
@@ -358,7 +350,7 @@ class SiteBuilder {
     std::string reading_table = "{";
     for (auto& [word, text] : readings) {
       reading_table += (reading_table.size() > 1 ? "," : "") + std::string("\"") + std::to_string(word) +
-                       "\":" + JsString(WordReading(word, extension));
+                       "\":" + JsString(WordText(word));
     }
     reading_table += "}";
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "level/letters.h"
+#include "level/tile_word.h"
 #include "platform/software_canvas.h"
 #include "viewer/map_view.h"
 #include "viewer/view_state.h"
@@ -53,12 +55,10 @@ PixmapPtr Shrink(const TPixmap& source, int32_t w, int32_t h) {
 
 uint32_t CellColour(uint16_t word) {
   if (word == 0) return ThumbnailEmptyColour;
-  if (word == LetterCodeF || word == LetterCodeE || word == LetterCodeN || word == LetterCodeX) {
-    return ThumbnailLetterColour;
-  }
+  if (LetterIndexOf(word) >= 0) return ThumbnailLetterColour;
   if (IsObjectCode(word)) return ThumbnailObjectColour;
-  if (word >= 0x3000) return ThumbnailOtherColour;
-  return ThumbnailTileColours[word / 1536];
+  if (!IsTileWord(word)) return ThumbnailOtherColour;
+  return ThumbnailTileColours[TileSlotOf(word)];
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "platform/canvas.h"
 #include "platform/pixmap.h"
-#include "viewer/level.h"
+#include "level/level_file.h"
 
 namespace fenx {
 

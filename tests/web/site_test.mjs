@@ -331,7 +331,7 @@ async function caseFrame() {
     check((await hash(page)) === "#18,9,3,frame", "an arrow moves the frame a cell: " + (await hash(page)));
     const box = await (await page.$("#map")).boundingBox();
     await page.mouse.move(box.x + 639, box.y + 479);  // virtual (212, 159): cell 13, row 9 from (18, 9)
-    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 31, row 18: "), "hover in the frame at zoom 3");
+    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 31, row 18 · "), "hover in the frame at zoom 3");
 
     // The letters: framed where they stand, the letter check's answer shown.
     const words = demoWords();
@@ -355,9 +355,10 @@ async function caseFrame() {
 async function caseInput() {
   const words = demoWords();
   // A row of every kind of word at the top-left corner.
-  const cells = [[0x0000, "empty"], [0x0621, "BACK1.FT1 frame 1, low bits 1"], [0x1e5f, "SOLID1.FT1 frame 2, low bits 31"],
-                 [0x3037, "object 55, letter F"], [0x303a, "object 58, letter X"], [0x3005, "object 5"],
-                 [0x3123, "word from 0x3100 up, drawn as object 35"]];
+  // The readings are those every report of fenxtool prints (the level library's WordText).
+  const cells = [[0x0000, "empty"], [0x0621, "BACK1 frame 1 (low bits 1)"], [0x0640, "BACK1 frame 2"],
+                 [0x1e5f, "SOLID1 frame 2 (low bits 31)"], [0x3037, "object 55: letter F"], [0x303a, "object 58: letter X"],
+                 [0x3005, "object 5"], [0x3123, "0x3123 drawn as object 35"]];
   cells.forEach(([word], i) => { words[i] = word; });
   const site = makeSite(levelFolder("levels", [["CELLS.FT1", words]]));
   const browser = await launch();
@@ -370,15 +371,15 @@ async function caseInput() {
       await page.mouse.move(box.x + i * 32 + 16, box.y + 16);
       const text = await page.$eval("#hover", (e) => e.textContent);
       const hex = "0x" + word.toString(16).toUpperCase().padStart(4, "0");
-      check(text === `column ${i}, row 0: ${hex} ${reading}`, `hover on (${i}, 0): "${text}"`);
+      check(text === `column ${i}, row 0 · ${hex} · ${reading}`, `hover on (${i}, 0): "${text}"`);
     }
     await page.mouse.move(box.x + 5 * 32 + 40, box.y + 3 * 32 + 3);  // column 6, row 3
-    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 6, row 3: 0x"), "hover on (6, 3)");
+    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 6, row 3 · 0x"), "hover on (6, 3)");
     // A tap reads the cell under it too.
     await page.mouse.move(box.x + 200, box.y + 300);
     await page.mouse.down();
     await page.mouse.up();
-    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 6, row 9: "), "a tap on (6, 9)");
+    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 6, row 9 · "), "a tap on (6, 9)");
 
     // Zoom: keys, buttons, the wheel, about the centre or the pointer; the address follows.
     await openLevel(page, url + "#40,40,2");
@@ -403,7 +404,7 @@ async function caseInput() {
     await page.mouse.move(box.x + 160, box.y + 96);  // map pixel (320, 256): cell (20, 16)
     await act(page, () => page.mouse.wheel({ deltaY: -120 }));
     await page.mouse.move(box.x + 160, box.y + 96);
-    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 20, row 16: "), "the wheel zooms about the pointer");
+    check((await page.$eval("#hover", (e) => e.textContent)).startsWith("column 20, row 16 · "), "the wheel zooms about the pointer");
     check((await hash(page)).endsWith(",2"), "the wheel up zooms in: " + (await hash(page)));
 
     // Layers: the background off, objects off, the grid on each change the picture; all back on

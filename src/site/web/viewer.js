@@ -436,7 +436,7 @@
     }
     const word = words[cell.row * COLUMNS + cell.column];
     const reading = Object.prototype.hasOwnProperty.call(level.readings, word) ? level.readings[word] : "";
-    hover.textContent = "column " + cell.column + ", row " + cell.row + ": " + hex(word) + " " + reading;
+    hover.textContent = "column " + cell.column + ", row " + cell.row + " · " + hex(word) + " · " + reading;
   }
 
   // --- input -------------------------------------------------------------------------------------
