@@ -24,6 +24,17 @@ namespace fs = std::filesystem;
 using site::SiteError;
 using site::SiteFolder;
 
+// Makes a symbolic link, or says why not: Windows (and Wine) may not make them for the tests.
+bool MakeLink(const fs::path& target, const fs::path& link, bool directory = false) {
+  std::error_code error;
+  if (directory) {
+    fs::create_directory_symlink(target, link, error);
+  } else {
+    fs::create_symlink(target, link, error);
+  }
+  return !error;
+}
+
 std::string ReadText(const fs::path& path) {
   const std::vector<uint8_t> bytes = test::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -89,9 +100,9 @@ class SiteFolderTest : public ::testing::Test {
 };
 
 TEST_F(SiteFolderTest, LinksInsideAreReplacedNotWrittenThrough) {
-  fs::create_symlink(outside_ / "target.txt", site_ / "index.html");
-  fs::create_directory_symlink(outside_, site_ / "levels");
-  fs::create_symlink(outside_ / "target.txt", outside_ / "a.js");  // reached only through the link
+  if (!MakeLink(outside_ / "target.txt", site_ / "index.html")) GTEST_SKIP() << "no symbolic links here";
+  ASSERT_TRUE(MakeLink(outside_, site_ / "levels", /*directory=*/true));
+  ASSERT_TRUE(MakeLink(outside_ / "target.txt", outside_ / "a.js"));  // reached only through the link
   SiteFolder folder(site_.string());
   folder.Write("index.html", std::string("<!DOCTYPE html>"));
   folder.Write("levels/a.js", std::string("data"));
@@ -132,7 +143,7 @@ TEST(SiteWriter, ALevelWithoutTileFiles) {
   test::WriteFileBytes(dir.path() / "ALONE.FT1", bytes);
   fs::create_directories(dir.path() / "SITE");
   test::WriteFileBytes(dir.path() / "kept.txt", {'k'});
-  fs::create_symlink(dir.path() / "kept.txt", dir.path() / "SITE" / "index.html");
+  const bool linked = MakeLink(dir.path() / "kept.txt", dir.path() / "SITE" / "index.html");  // not on Windows
 
   site::SiteInput input;
   input.levels = {(dir.path() / "ALONE.FT1").string(), (dir.path() / "missing.FT1").string()};
@@ -143,6 +154,7 @@ TEST(SiteWriter, ALevelWithoutTileFiles) {
   EXPECT_NE(result.failures[0].find("missing.FT1: cannot be opened"), std::string::npos) << result.failures[0];
 
   EXPECT_EQ(ReadText(dir.path() / "kept.txt"), "k");
+  if (linked) EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "SITE" / "index.html")));
   const std::string index = ReadText(dir.path() / "SITE" / "index.html");
   EXPECT_NE(index.find("<span class=\"name\">ALONE.FT1</span>"), std::string::npos);
   EXPECT_NE(index.find("BACK0.FT1 is missing"), std::string::npos);
@@ -188,10 +200,11 @@ class SiteRerunTest : public ::testing::Test {
       if (entry.is_regular_file()) fs::last_write_time(entry.path(), old_);
     }
   }
+  // The files written since Age (a file system may keep the time it was given coarser).
   std::set<std::string> Touched() {
     std::set<std::string> touched;
     for (const auto& entry : fs::recursive_directory_iterator(site_)) {
-      if (entry.is_regular_file() && fs::last_write_time(entry.path()) != old_) {
+      if (entry.is_regular_file() && fs::last_write_time(entry.path()) > old_ + std::chrono::hours(1)) {
         touched.insert(fs::relative(entry.path(), site_).generic_string());
       }
     }
@@ -251,7 +264,7 @@ TEST_F(SiteRerunTest, AManifestNamingFilesOutsideRemovesNothingThere) {
   test::WriteFileBytes(dir_.path() / "precious.txt", {'p'});
   fs::create_directories(dir_.path() / "elsewhere");
   test::WriteFileBytes(dir_.path() / "elsewhere" / "x.js", {'x'});
-  fs::create_directory_symlink(dir_.path() / "elsewhere", site_ / "linked");
+  MakeLink(dir_.path() / "elsewhere", site_ / "linked", /*directory=*/true);  // where links can be made
   std::ofstream(site_ / "manifest.txt", std::ios::app)
       << "level GONE 0 ../precious.txt /tmp/x linked/x.js levels/../../precious.txt\n";
   Run();
@@ -260,6 +273,9 @@ TEST_F(SiteRerunTest, AManifestNamingFilesOutsideRemovesNothingThere) {
 }
 
 TEST_F(SiteRerunTest, TheCommandsUsageErrors) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the commands are run through a POSIX shell (windows/build.sh runs them against fenxtool.exe)";
+#endif
   const test::CommandRun out = test::RunFenxtool(dir_.path(), "site levels -o -");
   EXPECT_EQ(out.status, 2);
   EXPECT_EQ(out.err, "fenxtool: stdout: cannot take a site; -o names its folder\n");
@@ -273,6 +289,9 @@ TEST_F(SiteRerunTest, TheCommandsUsageErrors) {
 }
 
 TEST_F(SiteRerunTest, TheCommandDrawsABarOnATerminalAndNamesFailures) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the commands are run through a POSIX shell";
+#endif
   const test::CommandRun plain = test::RunFenxtool(dir_.path(), "site levels nothere.FT1 -o SITE");
   EXPECT_EQ(plain.status, 1);
   EXPECT_EQ(plain.err,
