@@ -292,7 +292,20 @@ class SiteBuilder {
                                   [](const TileFileHeader& file) { return !file.present; });
   }
   // The same for a level kept from the last run, when the index is written again.
-  void FillCard(const std::string& path, LevelCard& card) { FillCard(path, LevelWordsFromBytes(*InputBytes(path)), card); }
+  // Its bytes are read again (a run keeps no level's bytes past its turn); a level that changed
+  // since its turn keeps its files, and the next run writes them.
+  void FillCard(const std::string& path, LevelCard& card) {
+    const std::optional<std::vector<uint8_t>>& bytes = InputBytes(path);
+    if (bytes && bytes->size() == static_cast<size_t>(LevelFileSize)) {
+      FillCard(path, LevelWordsFromBytes(*bytes), card);
+    } else {
+      card.report = std::make_shared<LevelReport>();
+      card.warnings.push_back("it changed while the site was written: run fenxtool site again");
+    }
+    ForgetInput(path);
+  }
+  // A level's bytes are dropped after its turn, so that a run's memory does not grow with the levels.
+  void ForgetInput(const std::string& path) { inputs_.erase(path); }
 
   // Writes a level's files, or keeps them when the manifest of the last run made them of the same
   // inputs and they are all there; the files it has, for the manifest. True when they were kept.
@@ -512,6 +525,7 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
       std::vector<std::string> files;
       const auto found = last.levels.find(stem);
       done.kept = builder.WriteLevel(levels[i], stem, card, files, found == last.levels.end() ? nullptr : &found->second);
+      builder.ForgetInput(levels[i]);
       now.levels[stem] = {card.key, files};
       cards.push_back(std::move(card));
       card_paths.push_back(levels[i]);
@@ -520,6 +534,7 @@ SiteResult WriteSite(const SiteInput& input, const std::function<void(const Site
       all_kept &= done.kept;
     } catch (const SiteError& error) {
       ResetViewerModules();
+      builder.ForgetInput(levels[i]);
       done.failure = error.what();
       result.failures.push_back(done.failure);
     } catch (const TStreamError& error) {
