@@ -624,7 +624,7 @@ TEST_F(ImportCommandTest, AMapThatCannotBecomeALevelWritesNothing) {
       {"import map -o out.FT1", "fenxtool: map: is a directory\n"},
       {"import - -o out.FT1", "fenxtool: stdin: a map must be a file"},
       // A name that would drive the terminal is escaped in the message.
-      {"import \"$(printf 'map/esc\\033[2J.tmx')\" -o out.FT1", "fenxtool: map/esc\\x1B[2J.tmx: cannot be opened\n"},
+      {"import \"$(printf 'map/esc\\033[2J.tmx')\" -o out.FT1", "fenxtool: map/esc\\x1B[2J.tmx: cannot be opened: No such file or directory\n"},
   };
   for (const auto& [args, message] : cases) {
     EXPECT_EQ(Run(args, &err), 1) << args;
