@@ -308,23 +308,28 @@ TEST_F(RenderTest, AMissingTileFileIsNamedWhereItWasLookedForByEveryCommand) {
   std::filesystem::remove(dir_.path() / "SOLID1.FT1");
   std::filesystem::create_directory(dir_.path() / "SOLID1.FT1");
   const std::string beside = " (a level's tile files are looked for beside it, in any letter case)\n";
-  const std::string alone = "fenxtool: alone/L.FT1: Error loading BACK0.FT1: " + (set / "alone" / "BACK0.FT1").string() +
-                            " not found" + beside;
-  const std::string folder = "fenxtool: L.FT1: Error loading SOLID1.FT1: " + (set / "SOLID1.FT1").string() +
-                             " is a folder" + beside;
-  const std::pair<std::string, std::string> cases[] = {
-      {"render alone/L.FT1 -o out.png --objects sheet.png", alone},
-      {"render alone/L.FT1 L.FT1 -o pictures --objects sheet.png", alone},
-      {"render alone -o pictures --objects sheet.png", alone},
-      {"tmx alone/L.FT1 -o tiled --objects sheet.png", alone},
-      {"render L.FT1 -o out.png --objects sheet.png", folder},
-      {"tmx L.FT1 -o tiled --objects sheet.png", folder},
+  const std::string alone = "L.FT1: Error loading BACK0.FT1: ";
+  const std::string folder = "fenxtool: L.FT1: Error loading SOLID1.FT1: ";
+  const struct {
+    std::string args;
+    std::string before;  // the message up to the path; a level in alone/ is named by its path there
+    std::filesystem::path path;
+    std::string after;
+  } cases[] = {
+      {"render alone/L.FT1 -o out.png --objects sheet.png", alone, set / "alone" / "BACK0.FT1", " not found" + beside},
+      {"render alone/L.FT1 L.FT1 -o pictures --objects sheet.png", alone, set / "alone" / "BACK0.FT1",
+       " not found" + beside},
+      {"render alone -o pictures --objects sheet.png", alone, set / "alone" / "BACK0.FT1", " not found" + beside},
+      {"tmx alone/L.FT1 -o tiled --objects sheet.png", alone, set / "alone" / "BACK0.FT1", " not found" + beside},
+      {"render L.FT1 -o out.png --objects sheet.png", folder, set / "SOLID1.FT1", " is a folder" + beside},
+      {"tmx L.FT1 -o tiled --objects sheet.png", folder, set / "SOLID1.FT1", " is a folder" + beside},
   };
-  for (const auto& [args, message] : cases) {
-    SCOPED_TRACE(args);
-    const Result r = test::RunFenxtool(dir_.path(), args);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = test::RunFenxtool(dir_.path(), c.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(test::PathShownBetween(r.err, c.before, c.after), c.path.string()) << r.err;
+    if (c.before == alone) EXPECT_EQ(r.err.rfind("fenxtool: alone", 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "tiled"));
   }

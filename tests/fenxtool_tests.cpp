@@ -593,13 +593,12 @@ TEST_F(FenxtoolTest, DemoReplacesNoFileOfOtherContentWithoutForce) {
 // --- writes into a level set ---------------------------------------------------------------------
 
 // A level is never written under a tile file's name (in any letter case and with any extension,
-// whether or not the file is there, also through a link), nor a tile file over a file of a level's
-// size, without --force: exit 1, the file named, nothing written. With --force the write is done.
+// whether or not the file is there), nor a tile file over a file of a level's size, without
+// --force: exit 1, the file named, nothing written. With --force the write is done.
 TEST_F(FenxtoolTest, WritesThatWouldHitTheWrongFileOfALevelSetAreRefusedWithoutForce) {
   ASSERT_EQ(Run("demo game").status, kOk);
   ASSERT_EQ(Run("tmx game/DEMO.FT1 -o map --objects none").status, kOk);
   ASSERT_EQ(Run("tiles game/BACK0.FT1 -o back0.png").status, kOk);
-  std::filesystem::create_symlink("BACK1.FT1", dir_.path() / "game" / "LINK.FT1");
   const std::string import = "import map/DEMO_FT1.tmx ";
   const std::string overwrite = "; nothing was written (--force replaces it)\n";
   const std::string named = "), which the viewer loads as tiles; nothing was written (--force writes it)\n";
@@ -610,12 +609,10 @@ TEST_F(FenxtoolTest, WritesThatWouldHitTheWrongFileOfALevelSetAreRefusedWithoutF
   } cases[] = {
       {import + "-o game/BACK3.FT1", "game/BACK3.FT1",
        "fenxtool: game/BACK3.FT1: writing a level there would overwrite the tile file BACK3.FT1" + overwrite},
-      {import + "-o game/solid2.ft1", "game/solid2.ft1",
-       "fenxtool: game/solid2.ft1: writing a level there would give it a tile file's name (solid2.ft1" + named},
+      {import + "-o game/solid2.ft2", "game/solid2.ft2",
+       "fenxtool: game/solid2.ft2: writing a level there would give it a tile file's name (solid2.ft2" + named},
       {import + "-o other/Back0.FT3", "other/Back0.FT3",
        "fenxtool: other/Back0.FT3: writing a level there would give it a tile file's name (Back0.FT3" + named},
-      {import + "-o game/LINK.FT1", "game/BACK1.FT1",
-       "fenxtool: game/LINK.FT1: writing a level there would overwrite the tile file BACK1.FT1" + overwrite},
       {"encode-tiles back0.png -o game/DEMO.FT1", "game/DEMO.FT1",
        "fenxtool: game/DEMO.FT1: writing the tile file would overwrite a file of 23040 bytes, a level's size" +
            overwrite},
@@ -653,6 +650,22 @@ TEST_F(FenxtoolTest, WritesThatWouldHitTheWrongFileOfALevelSetAreRefusedWithoutF
     EXPECT_EQ(r.status, kOk) << r.err;
     EXPECT_EQ(r.err.find("nothing was written"), std::string::npos) << r.err;
   }
+}
+
+// A link whose own name is a level's does not hide the tile file it points to.
+TEST_F(FenxtoolTest, ALevelIsNotWrittenThroughALinkToATileFileWithoutForce) {
+  ASSERT_EQ(Run("demo game").status, kOk);
+  ASSERT_EQ(Run("tmx game/DEMO.FT1 -o map --objects none").status, kOk);
+  std::filesystem::create_symlink("BACK1.FT1", dir_.path() / "game" / "LINK.FT1");
+  const std::vector<uint8_t> before = Read("game/BACK1.FT1");
+  const RunResult refused = Run("import map/DEMO_FT1.tmx -o game/LINK.FT1");
+  EXPECT_EQ(refused.status, kBadInput);
+  EXPECT_EQ(refused.err, "fenxtool: game/LINK.FT1: writing a level there would overwrite the tile file BACK1.FT1; "
+                         "nothing was written (--force replaces it)\n");
+  EXPECT_EQ(Read("game/BACK1.FT1"), before);
+  EXPECT_EQ(Run("import map/DEMO_FT1.tmx -o game/LINK.FT1 --force").status, kOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "game" / "LINK.FT1"));
+  EXPECT_EQ(Read("game/BACK1.FT1"), Read("game/DEMO.FT1"));
 }
 
 // --- decoders ----------------------------------------------------------------------------------

@@ -342,9 +342,12 @@ TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWhereItWasLo
   std::filesystem::remove(dir_.path() / "SOLID1.FT1");
   const RunResult r = Run("tmx L1.FT1 -o out --objects sheet.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "fenxtool: L1.FT1: Error loading BACK2.FT1: " +
-                       (std::filesystem::canonical(dir_.path()) / "BACK2.FT1").string() +
-                       " not found (a level's tile files are looked for beside it, in any letter case)\n");
+  const std::string before = "fenxtool: L1.FT1: Error loading BACK2.FT1: ";
+  const std::string after = " not found (a level's tile files are looked for beside it, in any letter case)\n";
+  EXPECT_EQ(r.err.rfind(before, 0), 0u) << r.err;
+  EXPECT_EQ(test::PathShownBetween(r.err, before, after), (std::filesystem::canonical(dir_.path()) / "BACK2.FT1").string())
+      << r.err;
+  EXPECT_EQ(r.err.size() - r.err.rfind(after), after.size()) << "one line: " << r.err;
   EXPECT_TRUE(Files("out").empty());
 }
 
