@@ -163,6 +163,18 @@ def expect_failure(result, what, *texts):
             raise Failure("%s: %r is not in Tiled's message: %s" % (what, text, result.stderr.strip()))
 
 
+def shown_path(text, before, after):
+    """The path text shows between before and after, as this system names it: fenxtool.exe under
+    Wine (the tests' run against it) shows /tmp/x as Z:/tmp/x or Z:\\tmp\\x. None when it shows none."""
+    match = re.search(re.escape(before) + "(.*?)" + re.escape(after), text)
+    if not match:
+        return None
+    path = match.group(1)
+    if re.match(r"[Zz]:", path):
+        path = path[2:].replace("\\", "/")
+    return path
+
+
 # --- the cases --------------------------------------------------------------------------------------
 
 def case_reads(args, work):
@@ -224,9 +236,12 @@ def case_reads(args, work):
     os.makedirs(os.path.dirname(alone))
     shutil.copy(args.demo, alone)
     # fenxtool's message names the file looked for, by its full path beside the level.
-    expect_failure(tiled.export(alone, os.path.join(work, "out", "alone.tmx")), "no tile files",
-                   "Error loading BACK0.FT2: " + os.path.join(work, "alone", "BACK0.FT2") + " not found",
-                   "looked for beside it")
+    result = tiled.export(alone, os.path.join(work, "out", "alone.tmx"))
+    expect_failure(result, "no tile files", "looked for beside it")
+    looked_for = shown_path(result.stderr, "Error loading BACK0.FT2: ", " not found")
+    if looked_for != os.path.join(work, "alone", "BACK0.FT2"):
+        raise Failure("no tile files: the path looked for is %r in Tiled's message: %s"
+                      % (looked_for, result.stderr.strip()))
     for path in (os.path.join(work, "out", "short.tmx"), os.path.join(work, "out", "alone.tmx")):
         if os.path.exists(path):
             raise Failure("%s was written for a level that cannot be read" % path)
