@@ -350,6 +350,11 @@ std::string CellOf(const Rebuild& maps, uint32_t gid, TmxCell& cell) {
            Quoted(owner->name);
   }
   if (owner->index < 0) return "a tile of tileset " + Quoted(owner->name) + ", which is none of the level's";
+  if (owner->index < TileSetCount && tile >= maps.frames[owner->index]) {
+    return "a \"no tile\" cell of tileset " + Quoted(owner->name) + ": its image has " +
+           std::to_string(maps.frames[owner->index]) +
+           " tiles, and the cells after them only fill its last row; paint with one of its tiles";
+  }
   if (owner->index < TileSetCount && tile >= TmxSlotFrames) {
     return "frame " + std::to_string(tile) + " of " + Quoted(owner->name) + "; a tile word addresses frames 0 to 47";
   }
@@ -447,6 +452,8 @@ class LevelBuilder {
       if (layer.name == TmxLowBitsLayer) slot = &low_bits_;
       if (layer.name == TmxObjectCodesLayer) slot = &object_codes_;
       if (layer.name == TmxWordsLayer) slot = &word_points_;
+      // The clear colour under the tiles: nothing of the level.
+      if (layer.name == TmxClearColourLayer && layer.kind == LayerKind::Image) continue;
       if (!slot) {
         others.push_back(Quoted(layer.name));
         continue;
@@ -509,8 +516,10 @@ class LevelBuilder {
       problems[problem].push_back(cell);
     }
     if (first_problem.empty()) return true;
+    // The cells and the layer first, as a modder looks for them; the line for those who read the map.
     const std::vector<int32_t>& at = problems[first_problem];
-    return Error(where + "at " + CellList(at) + ": " + first_problem);
+    return Error("at " + CellList(at) + " in layer " + Quoted(layer.name) + ": " + first_problem + " (line " +
+                 std::to_string(layer.line) + ")");
   }
 
   void ReadPoints() {
@@ -636,9 +645,9 @@ class LevelBuilder {
       out_.warnings.push_back("low bits on cells that hold no tile are left out at " + CellList(stray_bits));
     }
     if (!hidden_backgrounds.empty()) {
-      out_.warnings.push_back("the background under an object cannot be stored (a cell holds one word: the object; "
-                              "the fill table gives the background), so it differs from the map at " +
-                              CellList(hidden_backgrounds));
+      out_.warnings.push_back("the tile painted under an object is not stored: a cell holds the object alone, and the "
+                              "tile under it is copied from a neighbouring cell (which one depends on the object), "
+                              "so the level shows another tile under the object at " + CellList(hidden_backgrounds));
     }
   }
 
