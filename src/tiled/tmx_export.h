@@ -11,7 +11,8 @@
 //   tilesets         one per tile file with frames (BACK0 .. SOLID3, image "BACK0_EXT.png": the
 //                    file's 16 by 16 cells in frame order, 8 across unless asked otherwise, the cells
 //                    past the last frame showing the "no tile" pattern of export/tile_sheet.h), one
-//                    for the object sheet (image: the sheet's file name), and "low-bits" (image
+//                    for the object sheet (image: the sheet's file name, or "objects-" and that name
+//                    when another image has it in any letter case), and "low-bits" (image
 //                    "low-bits.png", the numbers 0 to 31); embedded in the map, images referred to by
 //                    bare file names beside the map
 //   "clear-colour"   a locked image layer under the others, "clear-colour.png": the map's 2048 by
