@@ -340,9 +340,10 @@ PixmapPtr ViewerAlphaCopy(const TPixmap& pixmap) {
 
 PixmapPtr TmxSlotPixmap(const TImage& image, const TmxTileset& tileset) {
   if (!image.pixels) return nullptr;
-  const PixmapPtr viewer = ViewerAlphaCopy(*image.pixels);
-  if (!viewer) return nullptr;
-  return LayOutCells(*viewer, TileSize, TileSize, image.cells_per_row, tileset.frames, tileset.columns);
+  // The frames first: of a large strip, only they are copied again.
+  const PixmapPtr sheet = LayOutCells(*image.pixels, TileSize, TileSize, image.cells_per_row, tileset.frames,
+                                      tileset.columns);
+  return sheet ? ViewerAlphaCopy(*sheet) : nullptr;
 }
 
 PixmapPtr ClearColourPixmap() {
