@@ -19,6 +19,7 @@
 #include "platform/png.h"
 #include "platform/pixel_rule.h"
 #include "platform/png_text.h"
+#include "platform/printable_text.h"
 
 namespace fenx::tool {
 namespace {
@@ -118,7 +119,7 @@ std::optional<int32_t> RecordedNumber(const std::vector<PngText>& record, const 
   if (!text) return std::nullopt;
   const std::optional<int64_t> value = ParseNumber(*text);
   if (value && *value >= 1 && *value <= most) return static_cast<int32_t>(*value);
-  Warn(name, std::string("the recorded ") + what + " \"" + *text + "\" is not 1 to " + std::to_string(most) +
+  Warn(name, std::string("the recorded ") + what + " " + QuotedText(*text) + " is not 1 to " + std::to_string(most) +
                  "; it is not used");
   return std::nullopt;
 }
