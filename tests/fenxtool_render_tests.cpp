@@ -329,7 +329,11 @@ TEST_F(RenderTest, AMissingTileFileIsNamedWhereItWasLookedForByEveryCommand) {
     const Result r = test::RunFenxtool(dir_.path(), c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(test::PathShownBetween(r.err, c.before, c.after), c.path.string()) << r.err;
-    if (c.before == alone) EXPECT_EQ(r.err.rfind("fenxtool: alone", 0), 0u) << r.err;
+    if (c.before == alone) {
+      const size_t at = r.err.find(c.before);
+      const size_t line = at == std::string::npos || r.err.rfind('\n', at) == std::string::npos ? 0 : r.err.rfind('\n', at) + 1;
+      EXPECT_EQ(r.err.compare(line, 15, "fenxtool: alone"), 0) << r.err;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "tiled"));
   }

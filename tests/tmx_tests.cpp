@@ -389,11 +389,12 @@ TEST_F(TmxCommandTest, TmxWritesTheMapAndItsImagesIntoANewFolder) {
                                                                         : "tilecount=\"9\" columns=\"9\"")),
               std::string::npos)
         << columns;
-    const RunResult back = Run("import " + folder + "/L1_FT1.tmx -o " + folder + ".FT1");
+    // Beside the tile files, so without a warning.
+    const std::string level = std::string("c") + columns + ".FT1";
+    const RunResult back = Run("import " + folder + "/L1_FT1.tmx -o " + level);
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.err, "");
-    EXPECT_EQ(test::ReadFileBytes(dir_.path() / (folder + ".FT1")), test::ReadFileBytes(dir_.path() / "L1.FT1"))
-        << columns;
+    EXPECT_EQ(test::ReadFileBytes(dir_.path() / level), test::ReadFileBytes(dir_.path() / "L1.FT1")) << columns;
   }
 }
 
