@@ -3,12 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "level_input.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
+#include "tiled/layer_data.h"
 #include "tiled/tmx_export.h"
 #include "tiled/tmx_import.h"
 #include "viewer/tile_sets.h"
@@ -98,22 +100,31 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
                                "file name, dots made underscores), a PNG tileset image per tile file and for the "
                                "object sheet, and low-bits.png. fenxtool import reads it back.",
                                [options] { RunTmx(*options); });
-  tmx->add_option("LEVEL", options->level,
-                  "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")
+  PathValue(tmx->add_option("LEVEL", options->level,
+                            "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)"),
+            kLevelValue)
       ->required();
-  AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)");
-  tmx->add_option("--objects", options->objects,
-                  "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
-                  "installed share/fenx/); none: no object tileset");
-  tmx->add_option("--encoding", options->encoding,
-                  "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it when it saves");
+  AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)",
+                  kDirValue);
+  PathValue(tmx->add_option("--objects", options->objects,
+                            "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
+                            "installed share/fenx/); none: no object tileset"),
+            kSheetValue);
+  std::vector<std::string> encodings;
+  for (TmxEncoding encoding : TmxEncodings) encodings.push_back(TmxEncodingName(encoding));
+  OneOf(tmx->add_option("--encoding", options->encoding,
+                        "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it "
+                        "when it saves"),
+        encodings)
+      ->type_name(kEncodingValue);
 
   auto import = std::make_shared<ImportOptions>();
   CLI::App* command = registry.Add(program, "import",
                                    "Write a level file from a Tiled map that fenxtool tmx wrote and Tiled edited: "
                                    "every word the map kept, and what the modder painted.",
                                    [import] { RunImport(*import); });
-  command->add_option("MAP", import->map, "the map (.tmx); its .tsx tilesets beside it")->required();
+  PathValue(command->add_option("MAP", import->map, "the map (.tmx); its .tsx tilesets beside it"), kMapValue)
+      ->required();
   AddOutputOption(command, import->output, "the level file to write (23040 bytes), or - for standard output");
 }
 

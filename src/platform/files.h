@@ -43,6 +43,10 @@ std::string ExecutableDirectory();
 // Changes the process's current directory; false on failure.
 bool ChangeCurrentDirectory(const std::string& path);
 
+// A path as the system writes its paths for people: on Windows with '\\' for every '/' (a path
+// given as "demo/DEMO.FT1" and one joined with '\\' then read alike in one line); elsewhere as it is.
+std::string DisplayPath(const std::string& path);
+
 // Moves a finished file into place, replacing what is there (the last step of writing outputs
 // through a temporary file). False on failure.
 bool ReplaceFile(const std::string& from, const std::string& to);

@@ -106,6 +106,8 @@ std::string ExecutableDirectory() {
 
 bool ChangeCurrentDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
 
+std::string DisplayPath(const std::string& path) { return path; }  // '\\' is a letter of a name here
+
 bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
