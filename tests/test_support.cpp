@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,12 @@ CommandRun RunInFolder(const std::filesystem::path& folder, const std::string& c
 
 CommandRun RunFenxtool(const std::filesystem::path& folder, const std::string& args) {
   return RunInFolder(folder, "'" FENX_BIN_DIR "/fenxtool' " + args);
+}
+
+char FenxtoolSeparator() {
+  const std::vector<uint8_t> head = ReadFileBytes(FENX_BIN_DIR "/fenxtool");
+  const std::string text(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(head.size(), 4096)));
+  return text.rfind("#!", 0) == 0 && text.find(".exe") != std::string::npos ? '\\' : '/';
 }
 
 TempDir::TempDir() {

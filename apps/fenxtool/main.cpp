@@ -187,7 +187,7 @@ int Run(int argc, char** argv) {
   for (AddCommandsFunction add : kCommandGroups) add(program, registry);
   // "fenxtool help COMMAND" is "fenxtool COMMAND --help", and "fenxtool help" is "fenxtool --help":
   // the words are rewritten below, so the command is there for the list of commands and never runs.
-  registry.Add(program, "help", "Describe a command: fenxtool help COMMAND is fenxtool COMMAND --help.", [] {})
+  registry.Add(program, kHelpCommand, "Describe a command: fenxtool help COMMAND is fenxtool COMMAND --help.", [] {})
       ->allow_extras();
 
   // The build's own outputs from the command table: the manual page and the shell completion.
@@ -205,7 +205,7 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   std::vector<std::string> words(argv + 1, argv + argc);
-  if (words[0] == "help") {
+  if (words[0] == kHelpCommand) {
     words.erase(words.begin());
     words.push_back("--help");
   }
