@@ -436,6 +436,37 @@ TEST_F(TmxImportTest, WhatCannotBecomeALevelIsAnErrorNamingThePlace) {
   }
 }
 
+// The XML parser is built with DTD support on Linux and on Windows alike; a map names no DTD, so
+// one that it names is never read, and an entity declared anywhere, directly or through a parameter
+// entity that would fetch a file, is refused.
+TEST_F(TmxImportTest, ADtdTheMapNamesIsNeverReadAndNoEntityIsDeclared) {
+  const LevelGrid words = RandomWords(5);
+  const std::string xml = TmxDocument(words, sets, TmxEncoding::Csv);
+  const std::string body = xml.substr(xml.find("<map"));
+  test::TempDir dir;
+  const auto write = [](const std::filesystem::path& path, const std::string& text) {
+    test::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  };
+  // Were this file read, its entity declaration would be refused and its default would rename a layer.
+  write(dir.path() / "level.dtd",
+                      "<!ENTITY hostile \"x\">\n<!ATTLIST layer name CDATA #FIXED \"renamed\">\n");
+  const std::string dtd_path = (dir.path() / "level.dtd").generic_string();
+
+  const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE map SYSTEM \"level.dtd\">\n" + body;
+  write(dir.path() / "external.tmx", external);
+  const TmxImport from_file = ImportTmxFile((dir.path() / "external.tmx").string());
+  EXPECT_EQ(from_file.error, "");
+  EXPECT_EQ(from_file.words, words);
+  const TmxImport absolute = Import("<?xml version=\"1.0\"?>\n<!DOCTYPE map SYSTEM \"file://" + dtd_path + "\">\n" + body);
+  EXPECT_EQ(absolute.error, "");
+  EXPECT_EQ(absolute.words, words);
+
+  const TmxImport parameter =
+      Import("<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY % outside SYSTEM \"" + dtd_path + "\">\n %outside;\n]>\n" + body);
+  EXPECT_NE(parameter.error.find("line 3: declares an entity"), std::string::npos) << parameter.error;
+  EXPECT_EQ(parameter.words, LevelGrid{});
+}
+
 // --- the command ---------------------------------------------------------------------------------
 
 #ifdef _WIN32
