@@ -69,7 +69,8 @@ class CompletionTest : public testing::TestWithParam<CompletionCase> {
       words += " " + Quoted(line.substr(begin, end - begin));
     }
     words += " " + Quoted(line.substr(begin));
-    return test::RunInFolder(dir_.path() / "files", "bash ../probe.sh" + words);
+    // From the folder of the files (RunInFolder's own capture files stay in the one above).
+    return test::RunInFolder(dir_.path(), "cd files && bash ../probe.sh" + words);
   }
 
   test::TempDir dir_;
