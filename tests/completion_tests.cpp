@@ -91,7 +91,8 @@ const char* const kCommands =
     "layers letters tiles encode-tiles decode archive archive-image rle rleb rlew tmx import info render demo help";
 const char* const kKinds = "planar-tiles planar-blocks planar-picture planar-screen cga-picture cga-screen pic";
 const char* const kAllFiles =
-    "DEMO.FT1 BACK0.FT1 BACK1.FT1 BACK2.FT1 BACK3.FT1 SOLID0.FT1 SOLID1.FT1 SOLID2.FT1 SOLID3.FT1 sheet.png map.tmx sub";
+    "DEMO.FT1 BACK0.FT1 BACK1.FT1 BACK2.FT1 BACK3.FT1 SOLID0.FT1 SOLID1.FT1 SOLID2.FT1 SOLID3.FT1 sheet.png map.tmx "
+    "sub";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CompletionTest,
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"fenxtool decode ", kKinds}, CompletionCase{"fenxtool decode cga", "cga-picture cga-screen"},
         CompletionCase{"fenxtool rle ", "encode decode"},
         // Options after "-".
-        CompletionCase{"fenxtool render --zo", "--zoom"}, CompletionCase{"fenxtool decode planar-tiles --pal", "--palette"},
+        CompletionCase{"fenxtool render --zo", "--zoom"},
+        CompletionCase{"fenxtool decode planar-tiles --pal", "--palette"},
         CompletionCase{"fenxtool --ver", "--version"},
         // The values an option allows.
         CompletionCase{"fenxtool render DEMO.FT1 --zoom ", "1 2 3 4"},
@@ -125,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"fenxtool render -o DEM", "DEMO.FT1"}, CompletionCase{"fenxtool tiles BACK0", "BACK0.FT1"},
         CompletionCase{"fenxtool rle encode DEMO.FT1 ", kAllFiles},
         // fenxview: one level, or its options.
-        CompletionCase{"fenxview ", "DEMO.FT1 sub"}, CompletionCase{"fenxview SO", "SOLID0.FT1 SOLID1.FT1 SOLID2.FT1 SOLID3.FT1"},
+        CompletionCase{"fenxview ", "DEMO.FT1 sub"},
+        CompletionCase{"fenxview SO", "SOLID0.FT1 SOLID1.FT1 SOLID2.FT1 SOLID3.FT1"},
         CompletionCase{"fenxview --", "--help --version"}, CompletionCase{"fenxview DEMO.FT1 ", ""}));
 
 }  // namespace

@@ -149,12 +149,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // an option's value that starts with "-" is no option.
                     UsageCase{"render in.bin -o out.png --zom 2",
                               "fenxtool: unknown option '--zom'; did you mean '--zoom'? (see fenxtool render --help)\n"},
-                    UsageCase{"--versoin", "fenxtool: unknown option '--versoin'; did you mean '--version'? (see fenxtool --help)\n"},
-                    UsageCase{"render in.bin -o out.png --view -1,0 --numbrs", "unknown option '--numbrs'; did you mean '--numbers'?"},
+                    UsageCase{"--versoin",
+                              "fenxtool: unknown option '--versoin'; did you mean '--version'? (see fenxtool --help)\n"},
+                    UsageCase{"render in.bin -o out.png --view -1,0 --numbrs",
+                              "unknown option '--numbrs'; did you mean '--numbers'?"},
                     UsageCase{"decode planar-tiles in.bin -o out.png --width 1 --rows 1 --positon 0",
                               "did you mean '--position'? (see fenxtool decode planar-tiles --help)"},
-                    UsageCase{"rle decode in.bin out.bin --pda", "unknown option '--pda' (see fenxtool rle decode --help)"},
-                    UsageCase{"render in.bin -o out.png --frobnicate", "fenxtool: unknown option '--frobnicate' (see fenxtool render --help)\n"},
+                    UsageCase{"rle decode in.bin out.bin --pda",
+                              "unknown option '--pda' (see fenxtool rle decode --help)"},
+                    UsageCase{"render in.bin -o out.png --frobnicate",
+                              "fenxtool: unknown option '--frobnicate' (see fenxtool render --help)\n"},
                     // A mistyped command of a group points at the group's own help.
                     UsageCase{"decode planar in.bin", "unknown command 'planar'; the commands are planar-tiles, "
                                                       "planar-blocks, planar-picture, planar-screen, cga-picture, "
@@ -164,10 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                         "writes PNG: name it .png (see fenxtool render --help)\n"},
                     UsageCase{"tiles in.bin -o shots/A.JPEG", "\"shots/A.JPEG\" names a JPEG picture"},
                     UsageCase{"decode pic in.bin -o p.gif", "\"p.gif\" names a GIF picture"},
-                    UsageCase{"archive-image in.bin --entry 0 --base 0 --stride 1 -o p.BMP", "\"p.BMP\" names a BMP picture"},
+                    UsageCase{"archive-image in.bin --entry 0 --base 0 --stride 1 -o p.BMP",
+                              "\"p.BMP\" names a BMP picture"},
                     UsageCase{"decode cga-screen in.bin --output p.webp", "\"p.webp\" names a WebP picture"},
                     // An empty path names no file: a usage error that names the option or argument.
-                    UsageCase{"tmx in.bin -o ''", "fenxtool: --output: an empty value names no file (see fenxtool tmx --help)\n"},
+                    UsageCase{"tmx in.bin -o ''",
+                              "fenxtool: --output: an empty value names no file (see fenxtool tmx --help)\n"},
                     UsageCase{"tmx in.bin -o out --objects ''", "--objects: an empty value names no file"},
                     UsageCase{"render in.bin -o out.png --objects ''", "--objects: an empty value names no file"},
                     UsageCase{"render '' -o out.png", "LEVEL: an empty value names no file"},
@@ -208,7 +214,9 @@ TEST_F(FenxtoolTest, ValuesAreNamedByWhatTheyTake) {
     const RunResult help = Run(c.command + " --help");
     EXPECT_EQ(help.status, kOk) << c.command;
     EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << c.command << ":\n" << help.out;
-    for (const std::string& part : c.parts) EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    for (const std::string& part : c.parts) {
+      EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    }
   }
 }
 

@@ -190,7 +190,8 @@ TEST_F(RenderBatchTest, ProgressIsOnePlainLinePerLevelWhenNotATerminal) {
     ASSERT_NE(arrow, std::string::npos) << line;
     counts.push_back(line.substr(9, colon - 9));
     const std::string level = line.substr(colon + 2, arrow - colon - 2);
-    EXPECT_EQ(line.substr(arrow + 4), "out" + std::string(1, test::FenxtoolSeparator()) + level.substr(0, 2) + "_FT1.png");
+    EXPECT_EQ(line.substr(arrow + 4),
+              "out" + std::string(1, test::FenxtoolSeparator()) + level.substr(0, 2) + "_FT1.png");
     rendered.insert(level);
   }
   EXPECT_EQ(rendered, names);

@@ -55,7 +55,8 @@ void AddLevelCommands(CLI::App& program, CommandRegistry& registry) {
       "Print a level's words, background layer and object layer as JSON (11520 words each, in cell "
       "order).",
       [level] { RunLayers(*level); });
-  PathValue(layers->add_option("LEVEL", *level, "level file (exactly 23040 bytes), or - for standard input"), kLevelValue)
+  PathValue(layers->add_option("LEVEL", *level, "level file (exactly 23040 bytes), or - for standard input"),
+            kLevelValue)
       ->required();
 
   auto lettersOptions = std::make_shared<LettersOptions>();
@@ -63,8 +64,9 @@ void AddLevelCommands(CLI::App& program, CommandRegistry& registry) {
                                    "Print the letter check's message: whether the level holds the "
                                    "letters F, E, N and X.",
                                    [lettersOptions] { RunLetters(*lettersOptions); });
-  PathValue(letters->add_option("LEVEL", lettersOptions->level, "level file (exactly 23040 bytes), or - for standard input"),
-            kLevelValue)
+  PathValue(
+      letters->add_option("LEVEL", lettersOptions->level, "level file (exactly 23040 bytes), or - for standard input"),
+      kLevelValue)
       ->required();
   letters->add_flag("--check", lettersOptions->check,
                     "exit status 0 when the level holds all four letters, 3 when it does not");

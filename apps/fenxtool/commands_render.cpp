@@ -601,8 +601,8 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
             kLevelValue)
       ->required();
   AddPngOutputOption(render, options->output,
-                  "PNG to write, or - for standard output; in batch work the folder to write into "
-                  "(made when missing)");
+                     "PNG to write, or - for standard output; in batch work the folder to write into "
+                     "(made when missing)");
   AddNumberOption(render, "--zoom", options->zoom, "zoom factor 1 to 4, as F5 to F8", NumberRange{1, 4})
       ->capture_default_str()
       ->type_name(kZoomValue);

@@ -85,7 +85,8 @@ struct CommandPath {
 // ("decode planar-tiles"); the first word that names none where a command is expected is reported
 // before CLI11 sees the line (it would only say that a command is required), with the group whose
 // help lists the commands.
-std::string FindUnknownCommand(const CLI::App& program, const std::vector<std::string>& words, std::string& group_path) {
+std::string FindUnknownCommand(const CLI::App& program, const std::vector<std::string>& words,
+                               std::string& group_path) {
   CommandPath group{&program, "fenxtool"};
   for (const std::string& word : words) {
     if (word.empty() || word[0] == '-') return "";
@@ -119,7 +120,8 @@ std::string FindUnknownOption(const CLI::App& program, const std::vector<std::st
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word == "--") return "";
-    const bool looks_like_option = word.size() >= 2 && word[0] == '-' && (std::isalpha(static_cast<unsigned char>(word[1])) || word[1] == '-');
+    const bool looks_like_option =
+        word.size() >= 2 && word[0] == '-' && (std::isalpha(static_cast<unsigned char>(word[1])) || word[1] == '-');
     if (!looks_like_option) {
       for (const CLI::App* sub : where.command->get_subcommands({})) {
         if (sub->get_name() == word) {

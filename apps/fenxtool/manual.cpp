@@ -239,7 +239,8 @@ std::string BashCompletion(const CLI::App& program) {
   for (const CompletionEntry& e : entries) {
     out << "  commands[\"" << e.path << "\"]=\"" << e.commands << "\" options[\"" << e.path << "\"]=\"" << e.options
         << "\" arguments[\"" << e.path << "\"]=\"" << e.arguments << "\"\n";
-    for (const auto& [option, value] : e.values) out << "  values[\"" << e.path << " " << option << "\"]=\"" << value << "\"\n";
+    for (const auto& [option, value] : e.values)
+      out << "  values[\"" << e.path << " " << option << "\"]=\"" << value << "\"\n";
   }
   out << "  # " << name << " " << kHelpCommand << " COMMAND... takes the words of a command.\n"
       << "  if [[ ${COMP_WORDS[1]} == " << kHelpCommand << " ]] && ((COMP_CWORD > 1)); then\n"

@@ -81,7 +81,9 @@ class FenxtoolFormatter : public CLI::Formatter {
 
 CLI::Option* PathValue(CLI::Option* option, const char* kind) {
   return option->type_name(kind)->check(CLI::Validator(
-      [](const std::string& text) { return text.empty() ? std::string("an empty value names no file") : std::string(); },
+      [](const std::string& text) {
+        return text.empty() ? std::string("an empty value names no file") : std::string();
+      },
       "", ""));
 }
 
@@ -330,18 +332,17 @@ void OutputFile::Commit() {
   committed_ = true;
 }
 
-CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description,
-                             const char* kind) {
+CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description, const char* kind) {
   return PathValue(command->add_option("-o,--output", output, description), kind)->required();
 }
 
 std::string OtherPictureFormat(const std::string& path) {
   static const std::pair<const char*, const char*> kFormats[] = {
-      {"jpg", "JPEG"}, {"jpeg", "JPEG"}, {"jpe", "JPEG"},  {"jfif", "JPEG"}, {"gif", "GIF"},   {"bmp", "BMP"},
-      {"dib", "BMP"},  {"tif", "TIFF"},  {"tiff", "TIFF"}, {"webp", "WebP"}, {"tga", "TGA"},   {"pcx", "PCX"},
-      {"ico", "ICO"},  {"ppm", "PPM"},   {"pgm", "PGM"},   {"pbm", "PBM"},   {"pnm", "PNM"},   {"xpm", "XPM"},
-      {"xbm", "XBM"},  {"svg", "SVG"},   {"avif", "AVIF"}, {"heic", "HEIF"}, {"heif", "HEIF"}, {"jxl", "JPEG XL"},
-      {"jp2", "JPEG 2000"}, {"lbm", "ILBM"}, {"iff", "ILBM"}, {"psd", "PSD"}, {"qoi", "QOI"}, {"exr", "OpenEXR"},
+      {"jpg", "JPEG"},      {"jpeg", "JPEG"}, {"jpe", "JPEG"},  {"jfif", "JPEG"}, {"gif", "GIF"},   {"bmp", "BMP"},
+      {"dib", "BMP"},       {"tif", "TIFF"},  {"tiff", "TIFF"}, {"webp", "WebP"}, {"tga", "TGA"},   {"pcx", "PCX"},
+      {"ico", "ICO"},       {"ppm", "PPM"},   {"pgm", "PGM"},   {"pbm", "PBM"},   {"pnm", "PNM"},   {"xpm", "XPM"},
+      {"xbm", "XBM"},       {"svg", "SVG"},   {"avif", "AVIF"}, {"heic", "HEIF"}, {"heif", "HEIF"}, {"jxl", "JPEG XL"},
+      {"jp2", "JPEG 2000"}, {"lbm", "ILBM"},  {"iff", "ILBM"},  {"psd", "PSD"},   {"qoi", "QOI"},   {"exr", "OpenEXR"},
   };
   std::string extension = PathExtension(PathFileName(path));
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -356,8 +357,8 @@ CLI::Option* AddPngOutputOption(CLI::App* command, std::string& output, const st
       ->check(CLI::Validator(
           [](const std::string& path) {
             const std::string format = OtherPictureFormat(path);
-            const bool folder = !path.empty() && (path.back() == '/' || path.back() == '\\' ||
-                                                  GetFileType(path) == FileType::Directory);
+            const bool folder = !path.empty() &&
+                                (path.back() == '/' || path.back() == '\\' || GetFileType(path) == FileType::Directory);
             if (format.empty() || folder) return std::string();
             return "\"" + path + "\" names a " + format + " picture, but fenxtool writes PNG: name it .png";
           },
