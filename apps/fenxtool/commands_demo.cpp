@@ -71,7 +71,7 @@ void AddDemoCommands(CLI::App& program, CommandRegistry& registry) {
                                 "Write the project's demo level set into DIR: DEMO.FT1 and its tile files "
                                 "BACK0.FT1 to BACK3.FT1 and SOLID0.FT1 to SOLID3.FT1. An existing file of "
                                 "other content is not replaced without --force: the command names them and "
-                                "writes nothing.",
+                                "writes nothing. It says what it wrote.",
                                 [options] { RunDemo(*options); });
   AddOutputArgument(demo, "DIR", options->directory, "folder to write into (made when missing)", kDirValue);
   demo->add_flag("--force", options->force, "replace existing files of those names");

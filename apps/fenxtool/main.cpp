@@ -175,9 +175,11 @@ std::string UsageMessage(const CLI::App& program, const CLI::ParseError& error, 
 
 int Run(int argc, char** argv) {
   CLI::App program("fenxtool: tools for the FENX TOLMAR level, tile, picture and run-length files.\n"
-                   "Numbers are decimal or 0x hex; - stands for standard input or output.\n"
+                   "Numbers are decimal or 0x hex; - stands for standard input or output; pictures are PNG.\n"
                    "Exit status: 0 success, 1 bad input or a file that cannot be read or written, 2 a\n"
-                   "usage error, 3 a check that answers no (letters --check).",
+                   "usage error (an unknown command or option, the nearest one suggested; a missing or\n"
+                   "empty argument; a value out of range; a picture named as another format than PNG),\n"
+                   "3 a check that answers no (letters --check).",
                    "fenxtool");
   program.formatter(HelpFormatter("COMMAND"));  // before the commands, which take it from the program
   program.require_subcommand(1);

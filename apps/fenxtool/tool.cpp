@@ -353,7 +353,7 @@ std::string OtherPictureFormat(const std::string& path) {
 }
 
 CLI::Option* AddPngOutputOption(CLI::App* command, std::string& output, const std::string& description) {
-  return AddOutputOption(command, output, description)
+  return AddOutputOption(command, output, description + " (a name of another picture format, a.jpg, is refused)")
       ->check(CLI::Validator(
           [](const std::string& path) {
             const std::string format = OtherPictureFormat(path);
