@@ -223,7 +223,8 @@ TEST_F(FenxtoolTest, ValuesAreNamedByWhatTheyTake) {
 // Not a picture format's name, or a folder: the output is let through.
 TEST_F(FenxtoolTest, OnlyAnotherPictureFormatsNameIsRefusedForAPng) {
   Write("one.ft1", Hex("01 01 01 FF FF 0F 33 55"));
-  for (const std::string output : {"strip.png", "strip.PNG", "strip", "strip.jpg.png", "strip.dat"}) {
+  // Names that differ in more than letter case: on Windows strip.png and strip.PNG are one file.
+  for (const std::string output : {"strip.png", "upper.PNG", "strip", "strip.jpg.png", "strip.dat"}) {
     const RunResult r = Run("tiles one.ft1 -o " + output);
     EXPECT_EQ(r.status, kOk) << output << ": " << r.err;
     EXPECT_TRUE(Exists(output)) << output;
