@@ -3,6 +3,8 @@
 //   renders.txt  fenxtool render's pictures (whole map at zooms 1 to 4, a --view, --numbers), hashed
 //                over their decoded pixels, so that an encoder change alone does not move them
 //   tmx.txt      fenxtool tmx's files: the map's bytes, and each tileset image's decoded pixels
+//   demo.txt     fenxtool demo's level and tile files, by their bytes
+// They hold on every CPU: a build for another one (./dev cross) runs the same tests against them.
 // After an intended change, re-record both files with one command (then review the diff):
 //   FENX_RECORD_GOLDEN=1 build/bin/fenx_tests --gtest_filter='GoldenTest.*'
 #include <gtest/gtest.h>
@@ -48,9 +50,11 @@ std::string PixelLine(const std::filesystem::path& png) {
          HexOf(Fnv1a(pixels->Pixels(), size));
 }
 
-int RunFenxtool(const std::string& arguments) {
-  const std::string command = "'" FENX_BIN_DIR "/fenxtool' " + arguments + " 2>&1";
-  return std::system(command.c_str());
+// fenxtool in the test's folder; its exit status, what it wrote shown when it failed.
+int RunFenxtool(const std::filesystem::path& folder, const std::string& arguments) {
+  const test::CommandRun run = test::RunFenxtool(folder, arguments);
+  if (run.status != 0) ADD_FAILURE() << "fenxtool " << arguments << ":\n" << run.out << run.err;
+  return run.status;
 }
 
 // The lines of a golden file, comments and blank lines left out.
@@ -88,7 +92,7 @@ class GoldenTest : public testing::Test {
 #ifdef _WIN32
     GTEST_SKIP() << "the commands are run through a POSIX shell";
 #endif
-    ASSERT_EQ(RunFenxtool("demo '" + dir_.path().string() + "'"), 0);
+    ASSERT_EQ(RunFenxtool(dir_.path(), "demo '" + dir_.path().string() + "'"), 0);
   }
   std::string Level() const { return "'" + (dir_.path() / "DEMO.FT1").string() + "'"; }
 
@@ -102,7 +106,7 @@ TEST_F(GoldenTest, DemoRendersKeepTheirPixels) {
   std::vector<std::string> lines;
   for (const char* options : cases) {
     const std::filesystem::path out = dir_.path() / "render.png";
-    ASSERT_EQ(RunFenxtool("render " + Level() + " " + options + " -o '" + out.string() + "'"), 0) << options;
+    ASSERT_EQ(RunFenxtool(dir_.path(), "render " + Level() + " " + options + " -o '" + out.string() + "'"), 0) << options;
     lines.push_back(std::string(options) + ": " + PixelLine(out));
   }
   ExpectGolden("renders.txt",
@@ -114,7 +118,7 @@ TEST_F(GoldenTest, DemoRendersKeepTheirPixels) {
 
 TEST_F(GoldenTest, DemoTmxExportKeepsItsBytes) {
   const std::filesystem::path out = dir_.path() / "map";
-  ASSERT_EQ(RunFenxtool("tmx " + Level() + " -o '" + out.string() + "'"), 0);
+  ASSERT_EQ(RunFenxtool(dir_.path(), "tmx " + Level() + " -o '" + out.string() + "'"), 0);
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(out)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
@@ -132,6 +136,22 @@ TEST_F(GoldenTest, DemoTmxExportKeepsItsBytes) {
                "# fenxtool tmx of the demo level: each file it writes, the map by its bytes, the tileset images\n"
                "# by the size and FNV-1a hash of their decoded RGBA pixels. Written by golden_tests.cpp;\n"
                "# re-record with FENX_RECORD_GOLDEN=1 build/bin/fenx_tests --gtest_filter='GoldenTest.*'\n",
+               lines);
+}
+
+TEST_F(GoldenTest, DemoFilesKeepTheirBytes) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> lines;
+  for (const std::filesystem::path& file : files) {
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(file);
+    lines.push_back(file.filename().string() + ": " + std::to_string(bytes.size()) + " bytes " +
+                    HexOf(Fnv1a(bytes.data(), bytes.size())));
+  }
+  ExpectGolden("demo.txt",
+               "# fenxtool demo: each file it writes, by its size and the FNV-1a hash of its bytes. Written by\n"
+               "# golden_tests.cpp; re-record with FENX_RECORD_GOLDEN=1 build/bin/fenx_tests --gtest_filter='GoldenTest.*'\n",
                lines);
 }
 

@@ -251,13 +251,9 @@ std::string AsciiLower(std::string text) {
 // are found by its extension, so only these extensions make a level set, and a game's folder holds
 // other files that could have that size by chance. Any file named on the command line is a level.
 bool IsLevelFileName(const std::string& name) {
-  const std::string lower = AsciiLower(name);
-  const std::string extension = PathExtension(lower);
+  const std::string extension = AsciiLower(PathExtension(name));
   if (extension != "ft1" && extension != "ft2" && extension != "ft3") return false;
-  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
-    if (lower == AsciiLower(TileFileName(slot, extension))) return false;
-  }
-  return true;
+  return !IsTileFileName(name);
 }
 
 // A folder's levels in the order of their names; a ToolError when the folder cannot be read or

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tool.h"
-#include "viewer/tile_sets.h"
+#include "level/tile_files.h"
 
 namespace fenx::tool {
 namespace {
@@ -148,9 +148,8 @@ void CollectCompletion(const CLI::App& app, const std::string& path, std::vector
 std::string TileFileStems() {
   std::string stems;
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
-    std::string name = TileFileName(slot, "");
+    std::string name = TileSlotName(slot);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!name.empty() && name.back() == '.') name.pop_back();
     stems += (stems.empty() ? "" : "|") + name;
   }
   return stems;

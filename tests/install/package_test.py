@@ -119,7 +119,8 @@ def the_library_is_in_fenx_dev_and_the_programs_in_fenx(p):
     if in_fenx or outside_dev:
         raise Failure("the library's files in fenx: %s; other files in fenx-dev: %s" % (in_fenx, outside_dev))
     for pattern in ("share/doc/fenx-dev/copyright", "include/fenx/planar/planar_tiles.h", "lib/**/libfenx_planar.a",
-                    "lib/**/cmake/fenx/fenxConfig.cmake", "lib/**/pkgconfig/fenx.pc"):
+                    "include/fenx/level/tile_word.h", "lib/**/libfenx_level.a", "lib/**/cmake/fenx/fenxConfig.cmake",
+                    "lib/**/pkgconfig/fenx.pc"):
         p.dev_path(pattern)
 
 
