@@ -19,8 +19,11 @@ namespace fs = std::filesystem;
 
 struct CompletionCase {
   std::string line;      // the words typed; the last (after the last space) is the one completed
-  std::string expected;  // the words offered, in any order
+  std::string expected;  // the words offered, in any order; kCommands stands for fenxtool's commands
 };
+
+// fenxtool's commands as its --help lists them, for the cases that offer them all.
+const char* const kCommands = "COMMANDS";
 
 void PrintTo(const CompletionCase& c, std::ostream* out) { *out << '"' << c.line << '"'; }
 
@@ -81,14 +84,24 @@ TEST_P(CompletionTest, OffersWhatTheWordTakes) {
   if (c.line.rfind("fenxview", 0) == 0 && !fs::exists(dir_.path() / "completions" / "fenxview")) {
     GTEST_SKIP() << "no fenxview in this build";
   }
+  std::string expected = c.expected;
+  if (expected == kCommands) {
+    const test::CommandRun help = test::RunFenxtool(dir_.path(), "--help");
+    std::istringstream lines(help.out.substr(help.out.find("Subcommands:")));
+    expected.clear();
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') {
+        expected += " " + line.substr(2, line.find(' ', 2) - 2);
+      }
+    }
+    ASSERT_NE(SortedWords(expected).size(), 0u) << help.out;
+  }
   const test::CommandRun r = Complete(c.line);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(SortedWords(r.out), SortedWords(c.expected)) << c.line;
+  EXPECT_EQ(SortedWords(r.out), SortedWords(expected)) << c.line;
 }
 
-const char* const kCommands =
-    "layers letters tiles encode-tiles decode archive archive-image rle rleb rlew tmx import info render demo help";
 const char* const kKinds = "planar-tiles planar-blocks planar-picture planar-screen cga-picture cga-screen pic";
 const char* const kAllFiles =
     "DEMO.FT1 BACK0.FT1 BACK1.FT1 BACK2.FT1 BACK3.FT1 SOLID0.FT1 SOLID1.FT1 SOLID2.FT1 SOLID3.FT1 sheet.png map.tmx "
