@@ -52,6 +52,7 @@ struct TmxOptions {
   std::string objects;  // empty: objects.png beside the program
   std::string encoding = "csv";
   bool force = false;
+  int64_t columns = DefaultSheetColumns;
 };
 
 void RunTmx(const TmxOptions& o) {
@@ -93,7 +94,8 @@ void RunTmx(const TmxOptions& o) {
   }
 
   WarnAboutTileFiles(o.level);
-  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path), *encoding);
+  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path), *encoding,
+                                  static_cast<int32_t>(o.columns));
   if (!out.error.empty()) throw ToolError(o.level, out.error);
 
   // Everything that can be checked is checked before anything is written.
@@ -173,6 +175,12 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
                         "when it saves"),
         encodings)
       ->type_name(kEncodingValue);
+  AddNumberOption(tmx, "--columns", options->columns,
+                  "tiles across each tile file's tileset, frame 0 top left and row by row (fewer for a file of "
+                  "fewer tiles); cells past the last tile show a \"no tile\" pattern. import reads maps of any "
+                  "column count alike",
+                  NumberRange{1, 255})
+      ->capture_default_str();
 
   auto import = std::make_shared<ImportOptions>();
   CLI::App* command = registry.Add(program, "import",
