@@ -19,11 +19,13 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx, 
 void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
 void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // render
 void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo
+void AddDiffCommands(CLI::App& program, CommandRegistry& registry);     // diff, cells
+void AddCheckCommands(CLI::App& program, CommandRegistry& registry);    // check
 
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
-    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddDemoCommands,
+    AddTmxCommands, AddInfoCommands, AddDiffCommands, AddCheckCommands, AddRenderCommands, AddDemoCommands,
 };
 
 }  // namespace fenx::tool

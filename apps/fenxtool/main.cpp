@@ -108,7 +108,7 @@ int Run(int argc, char** argv) {
   CLI::App program("fenxtool: tools for the FENX TOLMAR level, tile, picture and run-length files.\n"
                    "Numbers are decimal or 0x hex; - stands for standard input or output.\n"
                    "Exit status: 0 success, 1 bad input or a file that cannot be read or written, 2 a\n"
-                   "usage error, 3 a check that answers no (letters --check).",
+                   "usage error, 3 a check that answers no (letters --check, diff, check). cells always exits 0.",
                    "fenxtool");
   program.require_subcommand(1);
   // Options are --name and -n on every system: on Windows CLI11 would also take "/name", and
