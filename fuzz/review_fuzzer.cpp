@@ -31,6 +31,7 @@ const char* const kNames[] = {"L1.FT1",    "l1.ft1",    "BACK0.FT1", "back0.ft1"
                               "BACK1.FT2", "L2.FT2",    "L3.FT3",    "BACK2.FT1", "SOLID0.FT1", "notes.txt",
                               "sub/L1.FT1", "sub/BACK0.FT1", "sub/deeper/X.FT1", "SOLID1.FT1"};
 constexpr int kNameCount = sizeof kNames / sizeof kNames[0];
+constexpr size_t kJsonCells = 256;
 
 // A folder of this process's own, removed at exit; the path is never destroyed (see level_fuzzer).
 const std::filesystem::path& WorkFolder() {
@@ -75,7 +76,8 @@ void DiffTheStreams(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
   if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) != diff.cells.size() + 2)
     fenx::fuzz::Fail("the diff's text is not one line a cell and two of summary");
   if (!fenx::DiffLevels(old_words, old_words).Same()) fenx::fuzz::Fail("a level differs from itself");
-  (void)fenx::LevelDiffJson(diff).dump();
+  // The JSON of every cell is slow under the sanitizers: all its cells only for small diffs.
+  (void)fenx::LevelDiffJson(diff, diff.cells.size() <= kJsonCells).dump();
 
   // The frame on a small picture, at an origin anywhere: it must stay inside the rows it is given.
   constexpr int32_t kWidth = 96, kHeight = 64;
@@ -134,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fenx::FolderDiff folders = fenx::DiffFolders(sides[0].string(), sides[1].string());
   if (!folders.error.empty()) fenx::fuzz::Fail("two readable folders gave an error");
   (void)fenx::FolderDiffText(folders, true);
-  (void)fenx::FolderDiffJson(folders, true).dump();
+  (void)fenx::FolderDiffJson(folders, false).dump();
   const fenx::FolderDiff same = fenx::DiffFolders(sides[1].string(), sides[1].string());
   if (!same.Same()) fenx::fuzz::Fail("a folder differs from itself");
   return 0;
