@@ -1,7 +1,9 @@
 // The diff of two levels' words and its text.
 #include "review/level_diff.h"
 
+#include <charconv>
 #include <tuple>
+#include <unordered_map>
 
 #include "level/letters.h"
 #include "level/tile_word.h"
@@ -53,6 +55,54 @@ std::string CellList(const std::vector<int32_t>& cells) {
   return text;
 }
 
+// The pieces of a cell's line appended in place: a level diff of every cell prints 11520 lines, and
+// the reading of the few distinct words a level holds is made once each.
+void AppendNumber(std::string& out, int32_t value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void AppendCell(std::string& out, int32_t cell) {
+  out += '(';
+  AppendNumber(out, cell % LevelColumns);
+  out += ", ";
+  AppendNumber(out, cell / LevelColumns);
+  out += ')';
+}
+
+void AppendHex(std::string& out, uint16_t word) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char text[6] = {'0', 'x', kDigits[word >> 12], kDigits[(word >> 8) & 15], kDigits[(word >> 4) & 15], kDigits[word & 15]};
+  out.append(text, sizeof text);
+}
+
+class WordTexts {
+ public:
+  const std::string& Of(uint16_t word) {
+    const auto [entry, fresh] = texts_.try_emplace(word);
+    if (fresh) entry->second = WordText(word);
+    return entry->second;
+  }
+
+ private:
+  std::unordered_map<uint16_t, std::string> texts_;
+};
+
+void AppendChange(std::string& out, const CellChange& change, WordTexts& texts) {
+  AppendCell(out, change.cell);
+  out += ": ";
+  AppendHex(out, change.old_word);
+  out += ' ';
+  out += texts.Of(change.old_word);
+  out += ' ';
+  out += kArrow;
+  out += ' ';
+  AppendHex(out, change.new_word);
+  out += ' ';
+  out += texts.Of(change.new_word);
+}
+
 }  // namespace
 
 LevelDiff DiffLevels(const LevelGrid& old_words, const LevelGrid& new_words) {
@@ -68,8 +118,10 @@ LevelDiff DiffLevels(const LevelGrid& old_words, const LevelGrid& new_words) {
 }
 
 std::string CellChangeText(const CellChange& change) {
-  return CellText(change.cell) + ": " + WordHex(change.old_word) + " " + WordText(change.old_word) + " " + kArrow +
-         " " + WordHex(change.new_word) + " " + WordText(change.new_word);
+  std::string text;
+  WordTexts texts;
+  AppendChange(text, change, texts);
+  return text;
 }
 
 std::string CellCountText(const LevelDiff& diff) {
@@ -101,7 +153,11 @@ std::string LettersText(const LevelDiff& diff) {
 std::string LevelDiffText(const LevelDiff& diff) {
   std::string text;
   text.reserve(diff.cells.size() * 64 + 128);
-  for (const CellChange& change : diff.cells) text += CellChangeText(change) + "\n";
+  WordTexts texts;
+  for (const CellChange& change : diff.cells) {
+    AppendChange(text, change, texts);
+    text += '\n';
+  }
   return text + CellCountText(diff) + "\n" + LettersText(diff) + "\n";
 }
 
@@ -145,12 +201,13 @@ nlohmann::ordered_json LevelDiffJson(const LevelDiff& diff, bool with_cells) {
 std::string LevelCellsText(const LevelGrid& words) {
   std::string text;
   text.reserve(static_cast<size_t>(LevelCells) * 24);
+  WordTexts texts;
   for (int32_t cell = 0; cell < LevelCells; ++cell) {
-    text += CellText(cell);
+    AppendCell(text, cell);
     text += ' ';
-    text += WordHex(words[cell]);
+    AppendHex(text, words[cell]);
     text += ' ';
-    text += WordText(words[cell]);
+    text += texts.Of(words[cell]);
     text += '\n';
   }
   return text;

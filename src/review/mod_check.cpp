@@ -1,6 +1,7 @@
 // The walk over a mod pack and its findings.
 #include "review/mod_check.h"
 
+#include <map>
 #include <set>
 
 #include "level/level_report.h"
@@ -128,7 +129,7 @@ class Checker {
       Add(path, FindingClass::Error, problem);
       return;
     }
-    const std::array<TileFileHeader, TileSetCount> headers = ReadTileFileHeaders(path);
+    const std::array<TileFileHeader, TileSetCount>& headers = TileFileHeaders(path);
     for (const TileFileHeader& file : headers) {
       if (!file.present) {
         const bool there = GetFileType(file.path) != FileType::None;
@@ -170,8 +171,18 @@ class Checker {
     }
   }
 
+  // The tile files' headers of a level, read once for all the levels of a folder that share an
+  // extension (a pack of 64 levels reads its eight tile files once).
+  const std::array<TileFileHeader, TileSetCount>& TileFileHeaders(const std::string& level_path) {
+    const std::string key = PathDirectory(level_path) + '\0' + PathExtension(level_path);
+    auto found = headers_.find(key);
+    if (found == headers_.end()) found = headers_.emplace(key, ReadTileFileHeaders(level_path)).first;
+    return found->second;
+  }
+
   ModCheck& check_;
   std::set<std::string> seen_tile_files_;
+  std::map<std::string, std::array<TileFileHeader, TileSetCount>> headers_;
 };
 
 const char* ClassName(FindingClass finding_class) {
