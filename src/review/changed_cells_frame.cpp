@@ -30,7 +30,8 @@ void ChangedCellsFrame::Apply(int32_t first_row, int32_t end_row, uint8_t* pixel
     }
   };
   for (int32_t y = std::max(first_row, 0); y < std::min(end_row, height_); ++y) {
-    const int32_t level_row = origin_row_ + y / cell_pixels;
+    // In 64 bits: an origin from outside may lie anywhere.
+    const int64_t level_row = int64_t{origin_row_} + y / cell_pixels;
     if (level_row < 0 || level_row >= LevelRows) continue;
     const std::vector<int32_t>& columns = columns_by_row_[level_row];
     if (columns.empty()) continue;
@@ -38,8 +39,9 @@ void ChangedCellsFrame::Apply(int32_t first_row, int32_t end_row, uint8_t* pixel
     const bool edge_row = inside < zoom_ || inside >= cell_pixels - zoom_;
     uint8_t* row = pixels + static_cast<size_t>(y - first_row) * width_ * 4;
     for (int32_t column : columns) {
-      const int32_t left = (column - origin_column_) * cell_pixels;
-      if (left >= width_ || left + cell_pixels <= 0) continue;
+      const int64_t far_left = (int64_t{column} - origin_column_) * cell_pixels;
+      if (far_left >= width_ || far_left + cell_pixels <= 0) continue;
+      const auto left = static_cast<int32_t>(far_left);
       if (edge_row) {
         paint(row, y, left, left + cell_pixels);
       } else {
