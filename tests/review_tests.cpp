@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -290,6 +292,14 @@ TEST(ChangedCellsFrameTest, AnAlternatingLineInsideTheCellScaledByTheZoom) {
       ASSERT_EQ(at(x, y), expected) << x << "," << y;
     }
   }
+}
+
+TEST(ChangedCellsFrameTest, AnOriginFarOffTheGridFramesNothing) {
+  std::vector<uint8_t> pixels(64 * 64 * 4, 0x80);
+  for (const auto& [column, row] : {std::pair{INT32_MIN, 0}, std::pair{INT32_MAX, INT32_MAX}, std::pair{0, INT32_MIN}}) {
+    ChangedCellsFrame({0, CellIndexOf(127, 89)}, 4, column, row, 64, 64).Apply(0, 64, pixels.data());
+  }
+  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0x80; }));
 }
 
 }  // namespace
