@@ -117,6 +117,7 @@ TEST_F(ReviewCommandTest, DiffRefusesWhatIsNeitherKindOrOfTwoKindsNamingTheFile)
       {"diff a/BACK0.FT1 a/BACK1.FT1 -o d.png", kUsage, "-o: a picture is made of two levels only"},
       {"diff a/L1.FT1", kUsage, "NEW is required"},
       {"diff a/L1.FT1 a/L1.FT1 -o d.png --view 128,0", kUsage, "--view: COL 128 is out of range (0 to 127)"},
+      {"diff a/L1.FT1 a/L1.FT1 --zoom 2", kUsage, "--zoom requires --output"},
   };
   for (const Case& c : cases) {
     const test::CommandRun r = Run(c.args);

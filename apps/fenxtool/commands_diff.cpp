@@ -210,10 +210,13 @@ void AddDiffCommands(CLI::App& program, CommandRegistry& registry) {
   diff->add_option("NEW", options->new_path, "the one after (- for standard input)")->required();
   diff->add_flag("--json", options->json, "print JSON instead of text, with the same content");
   diff->add_flag("--cells", options->cells, "with two folders: every changed cell of each changed level");
-  diff->add_option("-o,--output", options->output,
-                   "two levels: a PNG of NEW as render draws it, the changed cells framed (- for standard output)");
+  CLI::Option* output = diff->add_option(
+      "-o,--output", options->output,
+      "two levels: a PNG of NEW as render draws it, the changed cells framed (- for standard output)");
+  // The picture's options mean nothing without the picture.
   AddNumberOption(diff, "--zoom", options->picture.zoom, "the picture's zoom factor 1 to 4, as F5 to F8", NumberRange{1, 4})
-      ->capture_default_str();
+      ->capture_default_str()
+      ->needs(output);
   diff->add_option("--view", options->view,
                    "COL,ROW: the picture is the viewer's 640 by 480 frame with that cell at its top-left corner")
       ->check(CLI::Validator(
@@ -223,9 +226,11 @@ void AddDiffCommands(CLI::App& program, CommandRegistry& registry) {
             return problem;
           },
           "", "COL,ROW"))
-      ->type_name("COL,ROW");
+      ->type_name("COL,ROW")
+      ->needs(output);
   diff->add_option("--objects", options->picture.objects,
-                   "the picture's object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers");
+                   "the picture's object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers")
+      ->needs(output);
 
   auto level = std::make_shared<std::string>();
   CLI::App* cells = registry.Add(
