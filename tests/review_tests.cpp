@@ -208,8 +208,9 @@ TEST_F(ModCheckTest, EveryFindingOfTheTableHasItsClass) {
   Set("cut", "L1.FT1", kAllLetters);
   test::WriteFileBytes(dir.path() / "cut" / "L2.FT1", std::vector<uint8_t>(100));
   Set("saved_over", "L1.FT1", kAllLetters);
-  test::WriteLevelFile(dir.path() / "saved_over" / "back1.ft1", kAllLetters);
+  // Removed first: on a file system blind to case the two names are one file.
   std::filesystem::remove(dir.path() / "saved_over" / "BACK1.FT1");
+  test::WriteLevelFile(dir.path() / "saved_over" / "back1.ft1", kAllLetters);
   Set("short", "L1.FT1", kAllLetters);
   std::vector<uint8_t> tiles = test::SlotTileFile(3);
   tiles.resize(100);
