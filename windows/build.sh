@@ -226,6 +226,11 @@ posix_only=(
   RenderBatchTest.ProgressIsOneRedrawnBarOnATerminal           # a Unix pseudo-terminal; Wine's console redraws it
   RenderTest.OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning  # Wine's names are case-blind
   RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase    # copies bin/fenxtool, here the script, not the .exe
+  ToolOutputFaultTest.AFileSizeLimitInAnOrdinaryShellFailsTheWriteAndLeavesNothing  # SIGXFSZ: no Windows counterpart
+  ToolOutputFaultTest.ASignalDuringTheWriteLeavesNoFile        # POSIX signals (Windows: Ctrl+C, docs/limits.md)
+  ToolOutputFaultTest.AReplacedOutputKeepsItsMode              # POSIX permission bits
+  TmxCommandTest.ALinkOrFifoInTheFolderIsReplacedByAFileOnlyWithForce  # Wine shows a Unix link as its file; FIFOs
+  TmxCommandTest.LevelsWhoseNamesDifferInBytesThatAreNotUtf8DoNotReplaceEachOthersMap  # Windows names are UTF-16
   RenderBatchTest.WorkersStartThroughTheEmulatorThatFenxEmulatorNames  # FENX_EMULATOR, for qemu-user, is POSIX's
 )
 exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")

@@ -168,7 +168,7 @@ class SheetDecoder {
  private:
   void Decode() {
     try {
-      pixels_ = ReadPng(StreamSource(path_));
+      pixels_ = ReadObjectSheetPixels(path_);
     } catch (...) {
       failure_ = std::current_exception();  // thrown where the sheet is taken, as LoadSheet would
     }

@@ -10,8 +10,20 @@
 
 namespace fenx {
 
+PngPart ObjectSheetPart(uint32_t width, uint32_t height) {
+  const uint32_t cells_across = width / TileSize;
+  if (cells_across == 0) return {width, height};  // no cell at all: refused once read, as it is
+  if (cells_across >= ObjectSheetFrames) return {ObjectSheetFrames * TileSize, std::min<uint32_t>(height, TileSize)};
+  const uint32_t cell_rows = (ObjectSheetFrames + cells_across - 1) / cells_across;
+  return {width, std::min<uint32_t>(height, cell_rows * TileSize)};
+}
+
+PixmapPtr ReadObjectSheetPixels(const std::string& path, std::string* error) {
+  return ReadPng(StreamSource(path), error, ObjectSheetPart);
+}
+
 ImagePtr LoadObjectSheetImage(const std::string& path) {
-  return LoadCellImage(StreamSource(path), TileSize, TileSize, 0, ObjectSheetFrames);
+  return LoadCellImage(ReadObjectSheetPixels(path), TileSize, TileSize, 0, ObjectSheetFrames);
 }
 
 #ifndef FENX_DATA_FROM_PROGRAM

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
+#include "platform/printable_text.h"
 #include "platform/stream.h"
 #include "platform/system.h"
 #include "vdraw/virtual_draw.h"
@@ -80,17 +81,25 @@ std::string StartViewer(const ViewerStart& start, GameFileLookup* lookup) {
 }
 
 void TellTerminal(const std::string& path, const std::string& text) {
-  if (path.empty()) {
-    std::fprintf(stderr, "%s: %s\n", ViewerProgram, text.c_str());
-  } else {
-    std::fprintf(stderr, "%s: %s: %s\n", ViewerProgram, ResolvePath(CurrentDirectory(), path).c_str(), text.c_str());
-  }
+  // Names from the command line or a folder may hold line breaks or terminal controls: escaped.
+  const std::string line = path.empty() ? text : ResolvePath(CurrentDirectory(), path) + ": " + text;
+  std::fprintf(stderr, "%s: %s\n", ViewerProgram, EscapedText(line).c_str());
 }
 
 std::string WhyNoFile(const std::string& path) {
   switch (GetFileType(path)) {
-    case FileType::None:
+    case FileType::None: {
+      const OtherFile other = LookAtOtherFile(path);
+      const std::string link = other.through_link ? "is a link to " : "is ";
+      switch (other.kind) {
+        case OtherFileKind::Nothing: return other.through_link ? "is a link to nothing" : "not found";
+        case OtherFileKind::Fifo: return link + "a FIFO (named pipe), not a file";
+        case OtherFileKind::Device: return link + "a device, not a file";
+        case OtherFileKind::Socket: return link + "a socket, not a file";
+        case OtherFileKind::Other: return link + "no regular file";
+      }
       return "not found";
+    }
     case FileType::Directory:
       return "is a folder";
     case FileType::File:
@@ -118,9 +127,13 @@ std::string ChooseLevelPath(const std::vector<std::string>& args) {
     const std::string found = FindLevelArgument(args[1]);
     if (!found.empty()) return found;
   }
+  // An argument that was not taken is named, with why, before the dialog asks instead.
+  const bool argument_given = args.size() > 1;
+  if (argument_given) TellTerminal("", WhyNoLevelArgument(args) + "; the open-file dialog asks for a level");
   const std::optional<std::string> chosen = RequestFile(LevelDialogTitle, LevelDialogFilter, "");
   if (chosen) return *chosen;  // "" when cancelled, which needs no word
-  TellTerminal("", WhyNoLevelArgument(args) + ", and no open-file dialog could be shown");
+  TellTerminal("", argument_given ? "no open-file dialog could be shown"
+                                  : WhyNoLevelArgument(args) + ", and no open-file dialog could be shown");
   return "";
 }
 
