@@ -221,8 +221,8 @@ TEST_F(ReviewCommandTest, CellsPrintsEveryInputAndAlwaysExits0) {
   EXPECT_EQ(Run("cells - <a/L1.FT1").out, r.out);
   // FNV-1a of 01 02 03 04 05.
   EXPECT_EQ(Run("cells five.bin").out, "not a level: 5 bytes, FNV-1a hash " + std::string("0f66dcbf4f6b7d88") + "\n");
-  for (const std::string& input : {"gone", "folder", "a/BACK0.FT1"}) {
-    r = Run("cells " + input);
+  for (const char* input : {"gone", "folder", "a/BACK0.FT1"}) {
+    r = Run(std::string("cells ") + input);
     EXPECT_EQ(r.status, kOk) << input;
     EXPECT_TRUE(r.out.starts_with("not a level: ")) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;

@@ -91,8 +91,15 @@ class Checker {
     }
   }
 
+  // A tile file is checked once, however it was reached: by the walk under its own name, or by a
+  // level under the name it looks for (which on a file system blind to case is another spelling of
+  // the same file; elsewhere the lookup takes the file the walk takes, the first in byte order).
+  static std::string TileFileKey(const std::string& path) {
+    return PathDirectory(path) + '\0' + CaseBlindKey(PathFileName(path));
+  }
+
   void TileFile(const std::string& path, int64_t size) {
-    if (!seen_tile_files_.insert(path).second) return;
+    if (!seen_tile_files_.insert(TileFileKey(path)).second) return;
     ++check_.tile_files;
     if (size == LevelFileSize) {
       Add(path, FindingClass::Error,
@@ -136,7 +143,7 @@ class Checker {
         Add(path, FindingClass::Error,
             "its tile file " + file.file_name + (there ? " cannot be opened" : " is missing") +
                 ": the viewer stops with \"Error loading " + file.file_name + "\"");
-      } else if (!seen_tile_files_.count(file.path)) {
+      } else if (!seen_tile_files_.count(TileFileKey(file.path))) {
         TileFile(file.path, file.file_size);
       }
     }
