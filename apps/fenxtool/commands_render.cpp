@@ -36,12 +36,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "commands.h"
 #include "export/banded_canvas.h"
 #include "export/parallel.h"
@@ -309,14 +303,6 @@ std::vector<BatchLevel> CollectLevels(const RenderOptions& o, std::vector<std::s
 }
 
 // --- batch work: the progress bar ----------------------------------------------------------------
-
-bool StandardErrorIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
-}
 
 // The progress of a batch on standard error, written by the workers under one lock. On a terminal
 // one line is redrawn: "[#####...............] 12/64 LEVEL.FT1"; elsewhere each level gives a line

@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "export/png_write.h"
@@ -330,6 +332,14 @@ void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t
     throw ToolError(inputName, "a picture of " + std::to_string(widthPixels) + " by " + std::to_string(rows) +
                                    " pixels is too large");
   }
+}
+
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
 }
 
 void Warn(const std::string& inputName, const std::string& text) {

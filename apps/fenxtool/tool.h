@@ -173,6 +173,9 @@ std::string OutOfRange(int64_t value, NumberRange range);
 // Refuses a picture whose pixel bytes (widthPixels * rows * 4) would not fit in a pixmap.
 void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows);
 
+// Whether standard error is a terminal (where a batch draws its progress bar).
+bool StandardErrorIsTerminal();
+
 // Prints a warning about an input on standard error: "fenxtool: FILE: warning: text".
 void Warn(const std::string& inputName, const std::string& text);
 // Prints a note on standard error, for what a command chose or did that the user may not expect:
