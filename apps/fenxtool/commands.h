@@ -20,11 +20,13 @@ void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
 void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // render
 void AddSiteCommands(CLI::App& program, CommandRegistry& registry);     // site
 void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo
+void AddDiffCommands(CLI::App& program, CommandRegistry& registry);     // diff, cells
+void AddCheckCommands(CLI::App& program, CommandRegistry& registry);    // check
 
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
-    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddSiteCommands, AddDemoCommands,
+    AddTmxCommands, AddInfoCommands, AddDiffCommands, AddCheckCommands, AddRenderCommands, AddSiteCommands, AddDemoCommands,
 };
 
 }  // namespace fenx::tool

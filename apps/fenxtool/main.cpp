@@ -180,7 +180,7 @@ int Run(int argc, char** argv) {
                    "Exit status: 0 success, 1 bad input or a file that cannot be read or written, 2 a\n"
                    "usage error (an unknown command or option, the nearest one suggested; a missing or\n"
                    "empty argument; a value out of range; a picture named as another format than PNG),\n"
-                   "3 a check that answers no (letters --check).",
+                   "3 a check that answers no (letters --check, diff, check). cells always exits 0.",
                    "fenxtool");
   program.formatter(HelpFormatter("COMMAND"));  // before the commands, which take it from the program
   program.require_subcommand(1);
