@@ -363,11 +363,6 @@ void WarnShortTileFile(const std::string& inputName, int64_t present, int64_t ne
   Warn(inputName, std::to_string(present) + " of " + std::to_string(needed) + " bytes present; the rest drawn as zeros");
 }
 
-ToolError ObjectSheetError(const std::string& path) {
-  if (GetFileType(path) == FileType::None) return ToolError(path, "not found");
-  return ToolError(path, "is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)");
-}
-
 void MakeDirectory(const std::string& directory) {
   std::error_code error;
   const std::filesystem::path path = FileSystemPath(directory);

@@ -124,10 +124,6 @@ void AddOutputArgument(CLI::App* command, const std::string& positional, std::st
 // Writes bytes to an output in one go.
 void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// The error for an object sheet named on the command line (--objects) that gave no image: "not
-// found" when nothing stands there, else that it is no object sheet.
-ToolError ObjectSheetError(const std::string& path);
-
 // Makes an output folder and its parents when missing; an error when something else stands there.
 void MakeDirectory(const std::string& directory);
 

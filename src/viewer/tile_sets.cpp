@@ -2,11 +2,13 @@
 #include "viewer/tile_sets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "planar/planar_tiles.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
+#include "platform/png.h"
 #include "viewer/level_report.h"
 
 namespace fenx {
@@ -22,8 +24,12 @@ std::string FindGameFile(const std::string& directory, const std::string& name, 
   return path;
 }
 
-ImagePtr LoadObjectSheetImage(const std::string& path) {
-  return LoadCellImage(StreamSource(path), TileSize, TileSize, 0, ObjectSheetFrames);
+ImagePtr LoadObjectSheetImage(const std::string& path) { return ObjectSheetImage(ReadObjectSheetPixels(path)); }
+
+PixmapPtr ReadObjectSheetPixels(const std::string& path) { return ReadPng(StreamSource(path)); }
+
+ImagePtr ObjectSheetImage(PixmapPtr pixels) {
+  return LoadCellImage(std::move(pixels), TileSize, TileSize, 0, ObjectSheetFrames);
 }
 
 #ifndef FENX_DATA_FROM_PROGRAM

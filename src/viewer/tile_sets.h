@@ -28,8 +28,15 @@ struct CaseNote {
 std::string FindGameFile(const std::string& directory, const std::string& name, std::vector<CaseNote>* notes);
 
 // The first ObjectSheetFrames cells of 16 by 16 pixels of a PNG file, with the automatic image
-// flags; null when the file is missing, unreadable, no PNG or holds fewer cells.
+// flags; null when the file is missing, unreadable, no PNG or holds fewer cells. It is the two steps
+// below, which a caller may run apart: the decoding (on any thread) and the cutting into cells (on
+// the drawing layer's thread).
 ImagePtr LoadObjectSheetImage(const std::string& path);
+// The sheet's pixels as the cells need them; null when the file is missing, unreadable or no PNG.
+PixmapPtr ReadObjectSheetPixels(const std::string& path);
+// Those pixels cut into the sheet's cells, with the automatic image flags; null when there are none
+// or they hold fewer than ObjectSheetFrames cells.
+ImagePtr ObjectSheetImage(PixmapPtr pixels);
 // The installed data folder relative to the program's folder, as the install puts them (bin/ and
 // share/fenx/ under one prefix: "../share/fenx"), so that a moved installation still finds it.
 extern const char* const InstalledDataDirectory;
