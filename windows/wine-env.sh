@@ -112,8 +112,28 @@ fenx_wine_keepalive_running() {
     [ -n "$pid" ] && grep -q 'wine-keepalive' "/proc/$pid/cmdline" 2>/dev/null
 }
 
+# The display and the identity of its X server (its socket's inode and time), or nothing when no X
+# server listens there: a new Xvfb on the same display number is another server.
+fenx_wine_display_identity() {
+    local socket
+    [[ "$1" =~ ^:([0-9]+) ]] || { printf '%s' "$1"; return; }
+    socket="/tmp/.X11-unix/X${BASH_REMATCH[1]}"
+    [ -S "$socket" ] && printf '%s %s' "$1" "$(stat -c '%i %Y' "$socket")"
+}
+
 fenx_wine_start_server() {
-    local linger="${FENX_WINESERVER_LINGER:-1800}" rc
+    local linger="${FENX_WINESERVER_LINGER:-1800}" rc started_on
+    # A desktop whose X server has gone (an Xvfb of an earlier run, ended while the server lingered,
+    # even if a new one took its display number) cannot open windows any more: end that server, so
+    # that a new desktop starts on this display.
+    started_on=$(cat "$WINEPREFIX/.fenx-keepalive.display" 2>/dev/null)
+    if fenx_wine_keepalive_running && [ -n "$started_on" ] \
+            && [ "$(fenx_wine_display_identity "${started_on%% *}")" != "$started_on" ]; then
+        fenx_wine_log "the Wine desktop's display is gone; restarting the server"
+        wineserver -k >/dev/null 2>&1
+        wineserver -w >/dev/null 2>&1
+        rm -f "$WINEPREFIX/.fenx-keepalive.pid"
+    fi
     # Detached from the caller's pipes; exits with 2 when this prefix's server is already running.
     wineserver "-p$linger" </dev/null >/dev/null 2>&1 8>&-
     rc=$?
@@ -133,7 +153,7 @@ fenx_wine_start_server() {
     # started on some display serves programs on any display); console programs do not need it.
     [ -n "${DISPLAY:-}" ] || return 0
     fenx_wine_keepalive_running && return 0
-    if [[ "$DISPLAY" =~ ^:([0-9]+) ]] && [ ! -S "/tmp/.X11-unix/X${BASH_REMATCH[1]}" ]; then
+    if [ -z "$(fenx_wine_display_identity "$DISPLAY")" ]; then
         fenx_wine_log "warning: no X server on DISPLAY=$DISPLAY; programs that open windows will fail"
     fi
     [ -f "$(fenx_wine_keepalive_exe)" ] || fenx_wine_build_keepalive || return 1
@@ -141,6 +161,7 @@ fenx_wine_start_server() {
         setsid wine "$(fenx_wine_keepalive_exe)" "$linger" </dev/null >/dev/null 2>&1 8>&- &
         echo $! >"$WINEPREFIX/.fenx-keepalive.pid"
     )
+    fenx_wine_display_identity "$DISPLAY" >"$WINEPREFIX/.fenx-keepalive.display"
     # Returns once the desktop exists.
     if ! wine rundll32.exe </dev/null >/dev/null 2>&1 8>&-; then
         fenx_wine_log "ERROR: Wine could not start its desktop on DISPLAY=$DISPLAY"
@@ -175,7 +196,7 @@ fenx_wine_stop() {
     [ -n "${WINEPREFIX:-}" ] || return 0
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
-    rm -f "$WINEPREFIX/.fenx-keepalive.pid"
+    rm -f "$WINEPREFIX/.fenx-keepalive.pid" "$WINEPREFIX/.fenx-keepalive.display"
 }
 
 fenx_wine_setup
