@@ -375,9 +375,9 @@ TEST_F(RenderTest, TheSheetBesideTheProgramIsFoundInAnyLetterCase) {
 
 // render (one level and batch work) and tmx find and check their sheet in one way: a sheet named
 // must load, none is none, and a default that is missing is a warning.
-TEST_F(RenderTest, EveryCommandThatDrawsTakesItsSheetInOneWay) {
-  std::filesystem::create_directory(dir_.path() / "bin");
-  std::filesystem::copy_file(FENX_BIN_DIR "/fenxtool", dir_.path() / "bin" / "fenxtool");  // no sheet beside it
+const char* const kDrawingCommands[] = {"render L.FT1 -o out.png", "render L.FT1 -o out/", "tmx L.FT1 -o out"};
+
+TEST_F(RenderTest, EveryCommandThatDrawsTakesTheSheetItIsGivenInOneWay) {
   struct Case {
     const char* objects;
     int status;
@@ -388,14 +388,13 @@ TEST_F(RenderTest, EveryCommandThatDrawsTakesItsSheetInOneWay) {
       {" --objects L.FT1", 1, "fenxtool: L.FT1: is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)"},
       {" --objects none", 0, ""},
       {" --objects sheet.png", 0, ""},
-      {"", 0, "objects.png: warning: no object sheet there; "},
   };
-  for (const std::string command : {"render L.FT1 -o out.png", "render L.FT1 -o out/", "tmx L.FT1 -o out"}) {
+  for (const std::string command : kDrawingCommands) {
     for (const Case& c : cases) {
       SCOPED_TRACE(command + c.objects);
       std::filesystem::remove_all(dir_.path() / "out.png");
       std::filesystem::remove_all(dir_.path() / "out");
-      const Result r = test::RunInFolder(dir_.path(), "bin/fenxtool " + command + c.objects);
+      const Result r = test::RunFenxtool(dir_.path(), command + c.objects);
       EXPECT_EQ(r.status, c.status) << r.err;
       if (*c.message == 0) {
         EXPECT_EQ(r.err.find("fenxtool:"), std::string::npos) << r.err;
@@ -403,6 +402,17 @@ TEST_F(RenderTest, EveryCommandThatDrawsTakesItsSheetInOneWay) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
       }
     }
+  }
+}
+
+TEST_F(RenderTest, EveryCommandThatDrawsWarnsWhenTheDefaultSheetIsMissing) {
+  std::filesystem::create_directory(dir_.path() / "bin");
+  std::filesystem::copy_file(FENX_BIN_DIR "/fenxtool", dir_.path() / "bin" / "fenxtool");  // no sheet beside it
+  for (const std::string command : kDrawingCommands) {
+    SCOPED_TRACE(command);
+    const Result r = test::RunInFolder(dir_.path(), "bin/fenxtool " + command);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("/bin/objects.png: warning: no object sheet there; "), std::string::npos) << r.err;
   }
 }
 

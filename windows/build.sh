@@ -212,6 +212,7 @@ posix_only=(
   RenderBatchTest.ProgressIsOneRedrawnBarOnATerminal           # a Unix pseudo-terminal; Wine's console redraws it
   RenderTest.OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning  # Wine's names are case-blind
   RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase    # copies bin/fenxtool, here the script, not the .exe
+  RenderTest.EveryCommandThatDrawsWarnsWhenTheDefaultSheetIsMissing  # the same
 )
 exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")
 ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 -E "$exclude" \
