@@ -255,7 +255,7 @@ cmake_build() { # name source-dir [cmake options...]
     } >"$log" 2>&1 || {
         tail -n 40 "$log" >&2
         local pkg=${source_of[$name]} first_error
-        first_error=$(grep -m1 -E '(^|[^a-z])(error|Error|ERROR)([^a-z]|$)' "$log" || true)
+        first_error=$(grep -m1 -E 'error:|Error:|ERROR:|CMake Error|undefined reference' "$log" || true)
         fail "$name (Debian source $pkg ${version[$pkg]}) failed to build: ${first_error:-see the log}; full log: $log"
     }
     step "build: $name done ($(( $(date +%s) - t0 )) s)"

@@ -169,6 +169,15 @@ fenx_wine_start_server() {
     fi
 }
 
+# One run of PROGRAM under Wine into DIR: its streams pass through and are kept in DIR/out and
+# DIR/err, its exit status in DIR/status. The crashing thread reports "wine: Unhandled ..." on stderr,
+# Wine's debugger "Unhandled exception: ..." on stdout, and the exit status may still be 0.
+fenx_wine_run_once() {  # DIR PROGRAM [ARGS]
+    local dir=$1; shift
+    { wine "$@" 2>&1 1>&3 3>&- | tee "$dir/err" >&2; echo "${PIPESTATUS[0]}" >"$dir/status"; } 3>&1 \
+        | tee "$dir/out"
+}
+
 fenx_wine_run() {
     if [ $# -lt 1 ]; then
         fenx_wine_log "usage: fenx_wine_run PROGRAM.exe [ARGS...]"
@@ -176,12 +185,19 @@ fenx_wine_run() {
     fi
     local dir status
     dir=$(mktemp -d "${TMPDIR:-/tmp}/fenx-wine-run.XXXXXX") || return 1
-    # Both streams pass through and are kept: the crashing thread reports "wine: Unhandled ..." on
-    # stderr, Wine's debugger "Unhandled exception: ..." on stdout, and the exit status may still be 0.
-    { wine "$@" 2>&1 1>&3 3>&- | tee "$dir/err" >&2; echo "${PIPESTATUS[0]}" >"$dir/status"; } 3>&1 \
-        | tee "$dir/out"
+    fenx_wine_run_once "$dir" "$@"
     status=$(cat "$dir/status" 2>/dev/null)
     [ -n "$status" ] || status=1
+    # Seen about once in 20 runs of the whole suite on a loaded machine, shortly after the server
+    # started, Wine ends a program with status 1 while neither stream holds a byte, although a test
+    # program always prints before it can fail (the test that was hit changes from run to run). Such
+    # a run is tried once more; a program that really fails without a word fails the same way again.
+    if [ "$status" -ne 0 ] && [ ! -s "$dir/out" ] && [ ! -s "$dir/err" ]; then
+        fenx_wine_log "$1 ended with status $status before printing anything; starting it once more"
+        fenx_wine_run_once "$dir" "$@"
+        status=$(cat "$dir/status" 2>/dev/null)
+        [ -n "$status" ] || status=1
+    fi
     if grep -q -e '^wine: Unhandled ' -e '^Unhandled exception' "$dir/err" "$dir/out"; then
         fenx_wine_log "$1 crashed under Wine (Unhandled exception; exit status $status)"
         [ "$status" -ne 0 ] || status=1
