@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   // Every cell: a tile of one of the eight sets under an object of the sheet.
   for (int i = 0; i < LevelCells; ++i) {
     const int slot = i % TileSetCount;
-    BackgroundLayer[i] = static_cast<uint16_t>(slot * 1536 + (i / 8 % view.TileSets[slot]->count) * 32 + 1);
-    ObjectLayer[i] = static_cast<uint16_t>(0x3000 + i % ObjectSheetFrames);
+    BackgroundLayer[i] = TileWord(slot, i / 8 % view.TileSets[slot]->count, 1);
+    ObjectLayer[i] = ObjectCode(i % ObjectSheetFrames);
   }
 
   // The floor: one textured quad covering the window, cleared and presented the same way.

@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include "demo_tiles.h"
+#include "level/layers.h"
+#include "level/tile_files.h"
 #include "planar/planar_encoder.h"
+#include "platform/path.h"
 
 namespace fenx::art {
 namespace {
@@ -20,8 +23,6 @@ uint16_t Earth(int frame) { return TileWord(Solid0, frame); }
 uint16_t Brick(int frame) { return TileWord(Solid1, frame); }
 uint16_t Metal(int frame) { return TileWord(Solid2, frame); }
 uint16_t Special(int frame) { return TileWord(Solid3, frame); }
-
-constexpr uint16_t ObjectCode(int number) { return static_cast<uint16_t>(0x3000 | number); }
 
 // Paints tiles and places objects, remembering the tile painted under each object so that the
 // finished map can be checked against what the fill table makes of it.
@@ -743,13 +744,7 @@ std::vector<FillDemoCell> FillDemoCells() {
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoLevelFiles() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   const LevelGrid level = BuildDemoLevel();
-  std::vector<uint8_t> bytes;
-  bytes.reserve(LevelFileSize);
-  for (uint16_t word : level) {
-    bytes.push_back(static_cast<uint8_t>(word & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(word >> 8));
-  }
-  files.emplace_back(kDemoLevelName, std::move(bytes));
+  files.emplace_back(kDemoLevelName, LevelBytesFromWords(level));
 
   const auto sets = DemoTileSets();
   for (int slot = 0; slot < kTileSetCount; ++slot) {
@@ -766,8 +761,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> DemoLevelFiles() {
     }
     PlanarTilesEncoding encoded = EncodePlanarTiles(*strip, /*masked=*/false, kSprite);
     if (!encoded.error.empty()) throw std::logic_error("demo tile set " + std::to_string(slot) + ": " + encoded.error);
-    const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + std::to_string(slot % 4) + ".FT1";
-    files.emplace_back(name, std::move(encoded.bytes));
+    files.emplace_back(TileFileName(slot, PathExtension(kDemoLevelName)), std::move(encoded.bytes));
   }
   return files;
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewer/level.h"
+#include "level/level_file.h"
 
 namespace fenx::art {
 

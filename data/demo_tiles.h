@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/level_file.h"
+#include "level/tile_word.h"
 #include "pixel_art.h"
 
 namespace fenx::art {
 
-inline constexpr int kTileSetCount = 8;
-inline constexpr int kMaxTilesPerSet = 48;  // frames a tile word can address in one set
+inline constexpr int kTileSetCount = TileSetCount;
+inline constexpr int kMaxTilesPerSet = AddressableFrames;  // frames a tile word can address in one set
 
 // Tile set slots, as the level's tile words address them.
 enum TileSlot : int { Back0, Back1, Back2, Back3, Solid0, Solid1, Solid2, Solid3 };
@@ -78,11 +80,10 @@ enum : int {
 };
 }
 
-// The tile word of a frame of a slot: slot * 1536 + frame * 32. Word 0 is the empty cell, so
-// BACK0's frame 0 is addressed as word 1: the five low bits play no part in the frame.
+// The tile word of a frame of a slot, low bits 0. Word 0 is the empty cell, so BACK0's frame 0 is
+// addressed with low bits 1 (word 1): the five low bits play no part in the frame.
 constexpr uint16_t TileWord(int slot, int frame) {
-  const int word = slot * 1536 + frame * 32;
-  return static_cast<uint16_t>(word == 0 ? 1 : word);
+  return fenx::TileWord(slot, frame, slot == 0 && frame == 0 ? 1 : 0);
 }
 
 // The tiles of all eight sets, slot by slot.

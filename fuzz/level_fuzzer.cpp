@@ -27,7 +27,7 @@
 #include "platform/graphics.h"
 #include "platform/software_canvas.h"
 #include "viewer/level.h"
-#include "viewer/level_report.h"
+#include "level/level_report.h"
 #include "viewer/map_view.h"
 #include "viewer/tile_sets.h"
 #include "viewer/view_state.h"

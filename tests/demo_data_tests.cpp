@@ -14,12 +14,13 @@
 #include "platform/png.h"
 #include "platform/stream.h"
 #include "test_support.h"
+#include "level/tile_files.h"
 #include "viewer/level.h"
 
 namespace fenx {
 namespace {
 
-std::string TileFile(int slot) { return std::string(slot < 4 ? "BACK" : "SOLID") + std::to_string(slot % 4) + ".FT1"; }
+std::string TileFile(int slot) { return TileFileName(slot, "FT1"); }
 
 class DemoSetTest : public testing::Test {
  protected:

@@ -42,17 +42,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A tile file of `count` 16 by 16 tiles (width 2 groups, height 16 rows), all opaque.
-std::vector<uint8_t> TileFile(uint8_t count) {
-  std::vector<uint8_t> bytes = {count, 2, 16};
-  bytes.resize(3 + size_t{count} * 16 * 2 * 5, 0xFF);
-  return bytes;
-}
-
-// The eight tile files of a level set with that extension, in that folder.
+// The eight tile files of a level set with that extension, in that folder: two 16 by 16 tiles each.
 void WriteTileSet(const fs::path& folder, const std::string& extension) {
   fs::create_directories(folder);
-  for (int slot = 0; slot < TileSetCount; ++slot) WriteFileBytes(folder / TileFileName(slot, extension), TileFile(2));
+  for (int slot = 0; slot < TileSetCount; ++slot) {
+    WriteFileBytes(folder / TileFileName(slot, extension), TileFileBytes(2, 2, 16));
+  }
 }
 
 // The object sheet: 256 by 96 pixels, 96 cells.
@@ -86,7 +81,7 @@ class FileSwapTest : public ::testing::Test {
  protected:
   std::string MakeFile(const std::string& name) {
     const std::string path = dir / name;
-    WriteFileBytes(path, TileFile(1));
+    WriteFileBytes(path, TileFileBytes(1, 2, 16));
     EXPECT_EQ(GetFileType(path), FileType::File);  // what the type check saw
     return path;
   }
@@ -279,7 +274,7 @@ class ToolOutputFaultTest : public ::testing::Test {
 
   // fenxtool in the test's folder; prefix is shell run first (a limit, a trap).
   ToolRun Run(const std::string& args, const std::string& prefix = "") {
-    return RunInFolder(dir.path(), prefix + " '" FENX_BIN_DIR "/fenxtool' " + args + " >/dev/null");
+    return RunInFolder(dir.path(), prefix + " " + FenxtoolCommand(args) + " >/dev/null");
   }
 
   std::set<std::string> Names(const fs::path& folder) {

@@ -9,6 +9,7 @@
 
 #include "export/png_write.h"
 #include "planar/palette.h"
+#include "level/tile_files.h"
 #include "planar/planar_encoder.h"
 #include "platform/pixmap.h"
 #include "platform/png.h"
@@ -31,7 +32,7 @@ uint32_t SheetTexel(int n, int x, int y) {
   return border ? 0x00000000 : DefaultEgaPalette[n % 15 + 1];
 }
 
-uint16_t Tile(int set, int frame) { return static_cast<uint16_t>(set * 1536 + frame * 32); }
+uint16_t Tile(int set, int frame) { return TileWord(set, frame); }
 
 class RenderTest : public testing::Test {
  protected:
@@ -46,8 +47,7 @@ class RenderTest : public testing::Test {
           for (int x = 0; x < 16; ++x) strip->WritePixel(x, t * 16 + y, TileTexel(set, t, x, y));
         }
       }
-      const std::string name = std::string(set < 4 ? "BACK" : "SOLID") + std::to_string(set % 4) + ".FT1";
-      test::WriteFileBytes(dir_.path() / name, EncodePlanarTiles(*strip, false, 16).bytes);
+      test::WriteFileBytes(dir_.path() / TileFileName(set, "FT1"), EncodePlanarTiles(*strip, false, 16).bytes);
     }
     PixmapPtr sheet = CreatePixmap(256, 96);
     for (int n = 0; n < 96; ++n) {
@@ -71,14 +71,7 @@ class RenderTest : public testing::Test {
   }
 
   void Set(int c, int r, uint16_t word) { level_[r * LevelColumns + c] = word; }
-  void WriteLevel(const std::string& name = "L.FT1") {
-    std::vector<uint8_t> bytes;
-    for (uint16_t w : level_) {
-      bytes.push_back(static_cast<uint8_t>(w));
-      bytes.push_back(static_cast<uint8_t>(w >> 8));
-    }
-    test::WriteFileBytes(dir_.path() / name, bytes);
-  }
+  void WriteLevel(const std::string& name = "L.FT1") { test::WriteLevelFile(dir_.path() / name, level_); }
 
   using Result = test::CommandRun;
   Result Run(const std::string& args) { return test::RunFenxtool(dir_.path(), "render " + args); }
@@ -314,7 +307,7 @@ TEST_F(RenderTest, TileFilesAreFoundInAnyLetterCaseByEveryCommand) {
   const Result before = test::RunFenxtool(dir_.path(), "info L.FT1");
   ASSERT_EQ(before.status, 0) << before.err;
   for (int set = 0; set < 8; ++set) {
-    const std::string upper = std::string(set < 4 ? "BACK" : "SOLID") + std::to_string(set % 4) + ".FT1";
+    const std::string upper = TileFileName(set, "FT1");
     const std::string other = std::string(set < 4 ? "back" : "Solid") + std::to_string(set % 4) + (set % 2 ? ".ft1" : ".Ft1");
     std::filesystem::rename(dir_.path() / upper, dir_.path() / other);
   }

@@ -205,13 +205,9 @@ TEST_F(FenxtoolTest, EveryCommandThatWritesTakesMinusO) {
 
 // --- level commands ----------------------------------------------------------------------------
 
-std::vector<uint8_t> LevelBytes(const std::vector<std::pair<int, uint16_t>>& words) {
-  std::vector<uint8_t> bytes(23040, 0);
-  for (const auto& [cell, word] : words) {
-    bytes[2 * cell] = static_cast<uint8_t>(word);
-    bytes[2 * cell + 1] = static_cast<uint8_t>(word >> 8);
-  }
-  return bytes;
+// The level file of words placed as (cell, word), 0 elsewhere.
+std::vector<uint8_t> LevelBytes(const std::vector<std::pair<int, uint16_t>>& placed) {
+  return LevelBytesFromWords(test::LevelWith(placed));
 }
 
 TEST_F(FenxtoolTest, LayersPrintsWordsAndBothLayers) {
@@ -409,14 +405,14 @@ TEST_F(FenxtoolTest, EncodeTilesRefusesWhatATileFileCannotHold) {
 
 // A tile file of count tiles of groups by height with varied planes; every mask byte FF, or varied
 // too when masked.
-std::vector<uint8_t> TileFileBytes(int count, int groups, int height, bool masked) {
+std::vector<uint8_t> VariedTileFile(int count, int groups, int height, bool masked) {
   std::mt19937 random(static_cast<unsigned>(count * 1000 + groups * 100 + height));
-  std::vector<uint8_t> bytes = {static_cast<uint8_t>(count), static_cast<uint8_t>(groups), static_cast<uint8_t>(height)};
+  std::vector<uint8_t> data;
   for (int i = 0; i < count * groups * height; ++i) {
-    bytes.push_back(masked ? static_cast<uint8_t>(random()) : 0xFF);
-    for (int p = 0; p < 4; ++p) bytes.push_back(static_cast<uint8_t>(random()));
+    data.push_back(masked ? static_cast<uint8_t>(random()) : 0xFF);
+    for (int p = 0; p < 4; ++p) data.push_back(static_cast<uint8_t>(random()));
   }
-  return bytes;
+  return test::TileFileBytes(static_cast<uint8_t>(count), static_cast<uint8_t>(groups), static_cast<uint8_t>(height), data);
 }
 
 // The same picture with its PNG text entries gone, as many image editors save it.
@@ -431,9 +427,9 @@ TEST_F(FenxtoolTest, TilesToEncodeTilesGivesTheSameFileWithoutRepeatingOptions) 
     std::string tiles;  // options of tiles
     std::vector<uint8_t> file;
   } cases[] = {
-      {"", TileFileBytes(3, 2, 8, false)},          // tiles of 16 by 8: the height is the record's
-      {"--masked", TileFileBytes(2, 1, 16, true)},  // a mask with holes: masked is the record's
-      {"--masked", TileFileBytes(1, 3, 5, true)},
+      {"", VariedTileFile(3, 2, 8, false)},          // tiles of 16 by 8: the height is the record's
+      {"--masked", VariedTileFile(2, 1, 16, true)},  // a mask with holes: masked is the record's
+      {"--masked", VariedTileFile(1, 3, 5, true)},
   };
   for (const auto& c : cases) {
     Write("in.ft1", c.file);
@@ -445,7 +441,7 @@ TEST_F(FenxtoolTest, TilesToEncodeTilesGivesTheSameFileWithoutRepeatingOptions) 
   }
 
   // Options given win over the record: here a height of 24 (one tile) and no mask.
-  Write("in.ft1", TileFileBytes(3, 2, 8, true));
+  Write("in.ft1", VariedTileFile(3, 2, 8, true));
   ASSERT_EQ(Run("tiles in.ft1 -o strip.png --masked").status, kOk);
   const RunResult over = Run("encode-tiles strip.png out.ft1 --tile-height 24 --no-masked");
   ASSERT_EQ(over.status, kOk) << over.err;
@@ -460,7 +456,7 @@ TEST_F(FenxtoolTest, TilesToEncodeTilesGivesTheSameFileWithoutRepeatingOptions) 
 }
 
 TEST_F(FenxtoolTest, AStripWithoutItsRecordIsReadAsTilesOf16By16WithANote) {
-  const std::vector<uint8_t> tiles16 = TileFileBytes(2, 2, 16, false);
+  const std::vector<uint8_t> tiles16 = VariedTileFile(2, 2, 16, false);
   Write("in.ft1", tiles16);
   ASSERT_EQ(Run("tiles in.ft1 -o strip.png").status, kOk);
   Write("edited.png", WithoutText(Read("strip.png")));
@@ -471,7 +467,7 @@ TEST_F(FenxtoolTest, AStripWithoutItsRecordIsReadAsTilesOf16By16WithANote) {
   EXPECT_EQ(ToHex(Read("out.ft1")), ToHex(tiles16));
 
   // Another width, or a height that 16 does not divide, is one tile, as before, without a note.
-  const std::vector<uint8_t> tiles8 = TileFileBytes(3, 2, 8, false);
+  const std::vector<uint8_t> tiles8 = VariedTileFile(3, 2, 8, false);
   Write("in.ft1", tiles8);
   ASSERT_EQ(Run("tiles in.ft1 -o strip.png").status, kOk);
   Write("edited.png", WithoutText(Read("strip.png")));
@@ -518,7 +514,7 @@ void WriteShortLevelSet(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   test::WriteFileBytes(dir / "L.FT1", LevelBytes({{0, 0x0001}, {1, 0x0C01}}));  // BACK0 and BACK2, frame 0
   for (const char* name : {"BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"}) {
-    std::vector<uint8_t> bytes = TileFileBytes(1, 2, 16, false);
+    std::vector<uint8_t> bytes = VariedTileFile(1, 2, 16, false);
     if (std::string(name) == "BACK2") bytes.resize(100);
     test::WriteFileBytes(dir / (std::string(name) + ".FT1"), bytes);
   }

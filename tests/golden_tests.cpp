@@ -48,9 +48,11 @@ std::string PixelLine(const std::filesystem::path& png) {
          HexOf(Fnv1a(pixels->Pixels(), size));
 }
 
-int RunFenxtool(const std::string& arguments) {
-  const std::string command = "'" FENX_BIN_DIR "/fenxtool' " + arguments + " 2>&1";
-  return std::system(command.c_str());
+// fenxtool in the test's folder; its exit status, what it wrote shown when it failed.
+int RunFenxtool(const std::filesystem::path& folder, const std::string& arguments) {
+  const test::CommandRun run = test::RunFenxtool(folder, arguments);
+  if (run.status != 0) ADD_FAILURE() << "fenxtool " << arguments << ":\n" << run.out << run.err;
+  return run.status;
 }
 
 // The lines of a golden file, comments and blank lines left out.
@@ -88,7 +90,7 @@ class GoldenTest : public testing::Test {
 #ifdef _WIN32
     GTEST_SKIP() << "the commands are run through a POSIX shell";
 #endif
-    ASSERT_EQ(RunFenxtool("demo '" + dir_.path().string() + "'"), 0);
+    ASSERT_EQ(RunFenxtool(dir_.path(), "demo '" + dir_.path().string() + "'"), 0);
   }
   std::string Level() const { return "'" + (dir_.path() / "DEMO.FT1").string() + "'"; }
 
@@ -102,7 +104,7 @@ TEST_F(GoldenTest, DemoRendersKeepTheirPixels) {
   std::vector<std::string> lines;
   for (const char* options : cases) {
     const std::filesystem::path out = dir_.path() / "render.png";
-    ASSERT_EQ(RunFenxtool("render " + Level() + " " + options + " -o '" + out.string() + "'"), 0) << options;
+    ASSERT_EQ(RunFenxtool(dir_.path(), "render " + Level() + " " + options + " -o '" + out.string() + "'"), 0) << options;
     lines.push_back(std::string(options) + ": " + PixelLine(out));
   }
   ExpectGolden("renders.txt",
@@ -114,7 +116,7 @@ TEST_F(GoldenTest, DemoRendersKeepTheirPixels) {
 
 TEST_F(GoldenTest, DemoTmxExportKeepsItsBytes) {
   const std::filesystem::path out = dir_.path() / "map";
-  ASSERT_EQ(RunFenxtool("tmx " + Level() + " -o '" + out.string() + "'"), 0);
+  ASSERT_EQ(RunFenxtool(dir_.path(), "tmx " + Level() + " -o '" + out.string() + "'"), 0);
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(out)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());

@@ -1,5 +1,6 @@
-// The level file and its layers: reading the words, the layer split with the background fill
-// table, and the letter scan.
+// The level library and the viewer's level state: the file's bytes and words, the tile-word
+// addressing and the reading of a word, the tile files' names, reading the words, the layer split
+// with the background fill table, and the letter scan.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -7,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "level/tile_files.h"
+#include "level/tile_word.h"
 #include "platform/stream.h"
+#include "test_support.h"
 #include "viewer/level.h"
 
 namespace fenx {
@@ -20,20 +24,157 @@ struct Placed {
   uint16_t word;
 };
 
-LevelGrid GridWith(std::initializer_list<Placed> placed) {
-  LevelGrid grid{};
-  for (const Placed& p : placed) grid[p.cell] = p.word;
-  return grid;
+using test::LevelWith;
+
+// --- the file's bytes and words ------------------------------------------------------------------
+
+TEST(LevelBytesTest, WordsAreWrittenLowByteFirstInCellOrderAndReadBack) {
+  LevelGrid words{};
+  for (int i = 0; i < LevelCells; ++i) words[i] = static_cast<uint16_t>(i * 40503u + 7);
+  words[0] = 0x1234;
+  words[LevelCells - 1] = 0xFFFF;
+  const std::vector<uint8_t> bytes = LevelBytesFromWords(words);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(LevelFileSize));
+  EXPECT_EQ(bytes[0], 0x34);
+  EXPECT_EQ(bytes[1], 0x12);
+  EXPECT_EQ(bytes[LevelFileSize - 2], 0xFF);
+  EXPECT_EQ(bytes[LevelFileSize - 1], 0xFF);
+  EXPECT_EQ(bytes[2 * 5000], words[5000] & 0xFF);
+  EXPECT_EQ(bytes[2 * 5000 + 1], words[5000] >> 8);
+  EXPECT_EQ(LevelWordsFromBytes(bytes), words);
 }
 
-std::vector<uint8_t> FileBytes(const LevelGrid& words) {
-  std::vector<uint8_t> bytes;
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<uint8_t>(w));
-    bytes.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  return bytes;
+TEST(LevelBytesTest, MissingBytesReadAsZeroAndBytesPastTheFileAreNotRead) {
+  const std::vector<uint8_t> three = {0x34, 0x12, 0x78};
+  const LevelGrid short_words = LevelWordsFromBytes(three);
+  EXPECT_EQ(short_words[0], 0x1234);
+  EXPECT_EQ(short_words[1], 0x0078);  // the word that runs into the end
+  EXPECT_EQ(short_words[2], 0);
+  EXPECT_EQ(LevelWordsFromBytes({}), LevelGrid{});
+
+  std::vector<uint8_t> long_bytes(LevelFileSize + 4, 0xAB);
+  const LevelGrid words = LevelWordsFromBytes(long_bytes);
+  EXPECT_EQ(words[LevelCells - 1], 0xABAB);
+  EXPECT_EQ(LevelBytesFromWords(words), std::vector<uint8_t>(LevelFileSize, 0xAB));
 }
+
+// --- the tile-word addressing ----------------------------------------------------------------------
+
+TEST(TileWordTest, SlotFrameAndLowBitsGiveTheWordAndBackForEveryTileWord) {
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    for (int32_t frame = 0; frame < AddressableFrames; ++frame) {
+      for (int32_t bits = 0; bits < TileWordsPerFrame; ++bits) {
+        const uint16_t word = TileWord(slot, frame, bits);
+        ASSERT_EQ(TileSlotOf(word), slot) << word;
+        ASSERT_EQ(TileFrameOf(word), frame) << word;
+        ASSERT_EQ(TileLowBitsOf(word), bits) << word;
+      }
+    }
+  }
+  // The tile words are exactly the words the eight slots' frames and low bits make, 0 aside.
+  EXPECT_EQ(TileWord(0, 0, 0), 0);
+  EXPECT_EQ(TileWord(TileSetCount - 1, AddressableFrames - 1, TileWordLowBitsMask), FirstObjectCode - 1);
+  for (uint32_t w = 1; w < FirstObjectCode; ++w) {
+    const auto word = static_cast<uint16_t>(w);
+    ASSERT_TRUE(IsTileWord(word));
+    ASSERT_EQ(TileWord(TileSlotOf(word), TileFrameOf(word), TileLowBitsOf(word)), word);
+  }
+  EXPECT_FALSE(IsTileWord(0));
+  EXPECT_FALSE(IsTileWord(FirstObjectCode));
+  EXPECT_EQ(LowBitsOf(0x3005), 0);  // an object code has no low bits
+  EXPECT_EQ(LowBitsOf(0x0025), 5);
+}
+
+// --- the reading of a word ---------------------------------------------------------------------------
+
+struct WordReadingCase {
+  uint16_t word;
+  WordMeaning meaning;
+  std::string text;
+};
+
+TEST(WordMeaningTest, EachRangeOfWordsReadsAsItsKindWithItsOneLineText) {
+  using K = WordKind;
+  const WordReadingCase cases[] = {
+      {0x0000, {}, "empty"},
+      {0x0001, {K::Tile, 0, 0, 1}, "BACK0 frame 0 (low bits 1)"},
+      {0x0020, {K::Tile, 0, 1, 0}, "BACK0 frame 1"},
+      {0x05FF, {K::Tile, 0, 47, 31}, "BACK0 frame 47 (low bits 31)"},
+      {0x0C00 + 17 * 32 + 1, {K::Tile, 2, 17, 1}, "BACK2 frame 17 (low bits 1)"},
+      {0x1800, {K::Tile, 4, 0, 0}, "SOLID0 frame 0"},
+      {0x2FE0, {K::Tile, 7, 47, 0}, "SOLID3 frame 47"},
+      {0x2FFF, {K::Tile, 7, 47, 31}, "SOLID3 frame 47 (low bits 31)"},
+      {0x3000, {K::Object, -1, -1, 0, 0}, "object 0"},
+      {0x302A, {K::Object, -1, -1, 0, 42}, "object 42"},
+      {0x3036, {K::Object, -1, -1, 0, 54}, "object 54"},
+      {0x3037, {K::Object, -1, -1, 0, 55, 0}, "object 55: letter F"},
+      {0x3038, {K::Object, -1, -1, 0, 56, 1}, "object 56: letter E"},
+      {0x3039, {K::Object, -1, -1, 0, 57, 2}, "object 57: letter N"},
+      {0x303A, {K::Object, -1, -1, 0, 58, 3}, "object 58: letter X"},
+      {0x303B, {K::Object, -1, -1, 0, 59}, "object 59"},
+      {0x30FF, {K::Object, -1, -1, 0, 255}, "object 255"},
+      {0x3100, {K::AboveObjects, -1, -1, 0, 0}, "0x3100 drawn as object 0"},
+      {0x3105, {K::AboveObjects, -1, -1, 0, 5}, "0x3105 drawn as object 5"},
+      {0x3137, {K::AboveObjects, -1, -1, 0, 55}, "0x3137 drawn as object 55"},  // no letter: not its code
+      {0xABCD, {K::AboveObjects, -1, -1, 0, 0xCD}, "0xABCD drawn as object 205"},
+      {0xFFFF, {K::AboveObjects, -1, -1, 0, 255}, "0xFFFF drawn as object 255"},
+  };
+  for (const WordReadingCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WordMeaningOf(c.word), c.meaning);
+    EXPECT_EQ(WordText(c.word), c.text);
+  }
+}
+
+// --- what a word addresses ---------------------------------------------------------------------
+
+struct WordFrameCase {
+  uint16_t word;
+  WordFrame expected;
+};
+
+TEST(WordFrameTest, FollowsTheMapViewsAddressing) {
+  using S = WordFrame::Source;
+  const WordFrameCase cases[] = {
+      {0x0000, {}},
+      {0x0001, {S::TileSet, 0, 0}},        // the five low bits take no part
+      {0x001F, {S::TileSet, 0, 0}},
+      {0x0020, {S::TileSet, 0, 1}},
+      {0x05FF, {S::TileSet, 0, 47}},
+      {0x0600, {S::TileSet, 1, 0}},
+      {0x1800, {S::TileSet, 4, 0}},        // SOLID0
+      {0x2FFF, {S::TileSet, 7, 47}},
+      {0x3000, {S::ObjectSheet, -1, 0}},
+      {0x3037, {S::ObjectSheet, -1, 55}},
+      {0x3100, {S::ObjectSheet, -1, 0}},   // no object code, drawn like one by its low byte
+      {0xFFFF, {S::ObjectSheet, -1, 255}},
+  };
+  for (const WordFrameCase& c : cases) EXPECT_EQ(WordFrameOf(c.word), c.expected) << std::hex << c.word;
+}
+
+// --- the tile files' names ------------------------------------------------------------------------
+
+TEST(TileFileNameTest, SlotsAreNamedWithTheLevelsExtension) {
+  EXPECT_EQ(TileSlotName(0), "BACK0");
+  EXPECT_EQ(TileSlotName(7), "SOLID3");
+  EXPECT_EQ(TileFileName(2, "FT1"), "BACK2.FT1");
+  EXPECT_EQ(TileFileName(4, "ft2"), "SOLID0.ft2");
+  EXPECT_EQ(TileFileName(3, ""), "BACK3.");
+}
+
+TEST(TileFileNameTest, ATileFilesNameIsKnownInAnyLetterCase) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"BACK0.FT1", 0},   {"back3.ft2", 3},  {"SoLiD2.Ft3", 6}, {"solid3.FT1", 7},
+      {"BACK1.", 1},      {"BACK1.xyz", 1},  {"SOLID0.e", 4},
+      {"BACK4.FT1", -1},  {"SOLID9.FT1", -1}, {"BACK0", -1},      {"BACK0.FT1.bak", -1},
+      {"XBACK0.FT1", -1}, {"BACK00.FT1", -1}, {"SOLID.FT1", -1},  {"", -1}, {"LEVEL.FT1", -1},
+  };
+  for (const auto& [name, slot] : cases) {
+    EXPECT_EQ(TileFileSlotOf(name), slot) << name;
+    EXPECT_EQ(IsTileFileName(name), slot >= 0) << name;
+  }
+}
+
 
 // --- reading -----------------------------------------------------------------------------------
 
@@ -187,7 +328,7 @@ TEST(BackgroundFillTest, EveryObjectNumberFillsFromItsSide) {
   const uint16_t left = 0x0011, up = 0x0022, rightTile = 0x0033, down = 0x0044;
   for (int n = 0; n < 256; ++n) {
     const uint16_t code = static_cast<uint16_t>(0x3000 + n);
-    LevelGrid words = GridWith({{I - 1, left}, {I - 128, up}, {I + 1, rightTile}, {I + 128, down}});
+    LevelGrid words = LevelWith({{I - 1, left}, {I - 128, up}, {I + 1, rightTile}, {I + 128, down}});
     words[I] = code;
     uint16_t expected = left;
     if (in(above, n)) expected = up;
@@ -211,8 +352,8 @@ class LevelStateTest : public testing::Test {
 };
 
 TEST_F(LevelStateTest, ReadAndSplitFillTheStateAndKeepTheWords) {
-  const LevelGrid file = GridWith({{I - 1, T}, {I, 0x3005}, {I + 1, 0x3009}, {I + 2, U}, {I + 3, 0x3037}});
-  StreamPtr s = MemoryStream(FileBytes(file));
+  const LevelGrid file = LevelWith({{I - 1, T}, {I, 0x3005}, {I + 1, 0x3009}, {I + 2, U}, {I + 3, 0x3037}});
+  StreamPtr s = MemoryStream(LevelBytesFromWords(file));
   ASSERT_TRUE(ReadLevelWords(*s));
   SplitLevelLayers();
   EXPECT_EQ(LevelWords, file);
@@ -279,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The check reads the words as stored, not the layers: a letter is an object, so the split takes
 // it out of the background, but the words still hold it.
 TEST(LetterScanTest, ReadsTheWordsNotTheBackground) {
-  const LevelGrid words = GridWith({{I, 0x3037}});
+  const LevelGrid words = LevelWith({{I, 0x3037}});
   LevelGrid background;
   LevelGrid objects;
   SplitLevelLayers(words, background, objects);

@@ -11,6 +11,7 @@ namespace fenx {
 namespace {
 
 using test::Hex;
+using test::TileFileBytes;
 
 constexpr uint32_t kClear = 0x00FFFFFF;
 
@@ -44,15 +45,6 @@ void ExpectTilePixels(const TPixmap& pixmap, const std::vector<uint8_t>& data, i
         ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
         return;
       }
-}
-
-std::vector<uint8_t> TileFile(uint8_t count, uint8_t width, uint8_t height, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> file(3 + data.size());
-  file[0] = count;
-  file[1] = width;
-  file[2] = height;
-  std::copy(data.begin(), data.end(), file.begin() + 3);
-  return file;
 }
 
 class PlanarTilesTest : public ::testing::Test {
@@ -156,7 +148,7 @@ TEST_F(PlanarTilesTest, PositionIsSoughtBeforeReading) {
 
 TEST_F(PlanarTilesTest, LoadsTheHeaderIntoZeroInOutValues) {
   const std::vector<uint8_t> data = Pattern(30 * 16 * 2 * 5, 1);
-  StreamPtr stream = MemoryStream(TileFile(30, 2, 16, data));
+  StreamPtr stream = MemoryStream(TileFileBytes(30, 2, 16, data));
   uint8_t count = 0, width = 0, height = 0;
   PixmapPtr pixmap = LoadPlanarTiles(stream, count, width, height, true);
   ASSERT_TRUE(pixmap);
@@ -169,7 +161,7 @@ TEST_F(PlanarTilesTest, LoadsTheHeaderIntoZeroInOutValues) {
   ExpectTilePixels(*pixmap, data, 2, true);
 
   uint8_t c = 0, w = 0, h = 0;
-  PixmapPtr masked = LoadPlanarTiles(MemoryStream(TileFile(30, 2, 16, data)), c, w, h, false);
+  PixmapPtr masked = LoadPlanarTiles(MemoryStream(TileFileBytes(30, 2, 16, data)), c, w, h, false);
   ASSERT_TRUE(masked);
   ExpectTilePixels(*masked, data, 2, false);
 }
@@ -189,7 +181,7 @@ TEST_F(PlanarTilesTest, NonZeroInValuesOverrideTheHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.count} << " " << int{c.width} << " " << int{c.height});
-    StreamPtr stream = MemoryStream(TileFile(30, 2, 16, data));
+    StreamPtr stream = MemoryStream(TileFileBytes(30, 2, 16, data));
     uint8_t count = c.count, width = c.width, height = c.height;
     PixmapPtr pixmap = LoadPlanarTiles(stream, count, width, height, false);
     ASSERT_TRUE(pixmap);
@@ -206,7 +198,7 @@ TEST_F(PlanarTilesTest, NonZeroInValuesOverrideTheHeader) {
 TEST_F(PlanarTilesTest, LoadsFromAPath) {
   test::TempDir dir;
   const std::vector<uint8_t> data = Pattern(3 * 2 * 16 * 5, 3);
-  test::WriteFileBytes(dir / "BACK0.FT1", TileFile(3, 2, 16, data));
+  test::WriteFileBytes(dir / "BACK0.FT1", TileFileBytes(3, 2, 16, data));
   uint8_t count = 0, width = 0, height = 0;
   PixmapPtr pixmap = LoadPlanarTiles(dir / "BACK0.FT1", count, width, height, false);
   ASSERT_TRUE(pixmap);
@@ -221,7 +213,7 @@ TEST_F(PlanarTilesTest, UnopenableSourceLeavesTheInOutValuesAlone) {
   EXPECT_FALSE(LoadPlanarTiles(dir / "MISSING.FT1", count, width, height, true));
   EXPECT_FALSE(LoadPlanarTiles(StreamPtr(), count, width, height, true));
   // A stream standing beyond its end cannot even give the header.
-  StreamPtr beyond = MemoryStream(TileFile(1, 1, 1, Hex("F0 FF 0F 33 55")));
+  StreamPtr beyond = MemoryStream(TileFileBytes(1, 1, 1, Hex("F0 FF 0F 33 55")));
   beyond->Seek(100);
   EXPECT_FALSE(LoadPlanarTiles(beyond, count, width, height, true));
   EXPECT_EQ(count, 7);
@@ -231,7 +223,7 @@ TEST_F(PlanarTilesTest, UnopenableSourceLeavesTheInOutValuesAlone) {
 
 TEST_F(PlanarTilesTest, ShortFileDecodesTheMissingPartAsColourZero) {
   // Two tiles of one group by two rows (20 data bytes); only group 0 and two bytes of group 1 exist.
-  const std::vector<uint8_t> file = TileFile(2, 1, 2, Hex("F0 FF 0F 33 55  F0 FF"));
+  const std::vector<uint8_t> file = TileFileBytes(2, 1, 2, Hex("F0 FF 0F 33 55  F0 FF"));
   for (bool opaque : {true, false}) {
     SCOPED_TRACE(opaque ? "opaque" : "masked");
     uint8_t count = 0, width = 0, height = 0;
@@ -255,7 +247,7 @@ TEST_F(PlanarTilesTest, ZeroSizesGiveAnEmptyPixmapAndReadNothingAfterTheHeader) 
     int pixmapWidth, pixmapHeight;
   };
   for (const Case& c : {Case{0, 2, 16, 16, 0}, Case{5, 0, 16, 0, 80}, Case{5, 2, 0, 16, 0}}) {
-    StreamPtr stream = MemoryStream(TileFile(c.count, c.width, c.height, data));
+    StreamPtr stream = MemoryStream(TileFileBytes(c.count, c.width, c.height, data));
     uint8_t count = 0, width = 0, height = 0;
     PixmapPtr pixmap = LoadPlanarTiles(stream, count, width, height, true);
     ASSERT_TRUE(pixmap);
@@ -340,7 +332,7 @@ TEST_F(PlanarTilesTest, RowsKeptDecodesOnlyTheTopOfTheStrip) {
   };
   for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{7, 7}, Case{24, 24}, Case{1000, 24}}) {
     SCOPED_TRACE(c.asked);
-    const StreamPtr stream = MemoryStream(TileFile(6, 2, 4, data));
+    const StreamPtr stream = MemoryStream(TileFileBytes(6, 2, 4, data));
     uint8_t count = 0, width = 0, height = 0;
     int32_t seen_width = -1, seen_rows = -1;
     const PixmapPtr pixmap = LoadPlanarTiles(stream, count, width, height, /*opaque=*/false,

@@ -33,21 +33,18 @@ class RenderBatchTest : public testing::Test {
   void WriteTiles(const std::string& folder, const std::string& extension) {
     fs::create_directories(dir_.path() / folder);
     for (int slot = 0; slot < TileSetCount; ++slot) {
-      const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + "." + extension;
-      test::WriteFileBytes(dir_.path() / folder / name,
-                           test::TileFileOfColours({test::SlotColourIndex(slot, 0), test::SlotColourIndex(slot, 1),
-                                                    test::SlotColourIndex(slot, 2)}));
+      test::WriteFileBytes(dir_.path() / folder / TileFileName(slot, extension), test::SlotTileFile(slot, 3));
     }
   }
   void WriteLevel(const std::string& path, int seed) {
     LevelGrid words{};
     for (int i = 0; i < LevelCells; i += 7 + seed) {
       const int slot = (i / 7 + seed) % TileSetCount;
-      words[i] = static_cast<uint16_t>(slot * 1536 + ((i + seed) % 3) * 32 + 1);
+      words[i] = TileWord(slot, (i + seed) % 3, 1);
     }
-    words[test::CellIndex(seed % LevelRows, 3)] = static_cast<uint16_t>(0x3000 + seed % 96);  // an object
+    words[test::CellIndex(seed % LevelRows, 3)] = ObjectCode(seed % 96);                      // an object
     words[test::CellIndex(2, 5 + seed)] = 0x3037;                                             // the letter F
-    test::WriteFileBytes(dir_.path() / path, test::LevelFileBytes(words));
+    test::WriteLevelFile(dir_.path() / path, words);
   }
 
   using Result = test::CommandRun;

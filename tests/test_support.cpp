@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "level/tile_files.h"
+#include "platform/path.h"
 #include "platform/stream.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -65,18 +72,84 @@ void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+LevelGrid LevelWith(const std::vector<std::pair<int, uint16_t>>& placed) {
+  LevelGrid words{};
+  for (const auto& [cell, word] : placed) words.at(cell) = word;
+  return words;
+}
+
+void WriteLevelFile(const std::filesystem::path& path, const LevelGrid& words) {
+  WriteFileBytes(path, LevelBytesFromWords(words));
+}
+
+std::vector<uint8_t> TileFileBytes(uint8_t count, uint8_t width, uint8_t height, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes(3 + data.size());
+  bytes[0] = count;
+  bytes[1] = width;
+  bytes[2] = height;
+  std::copy(data.begin(), data.end(), bytes.begin() + 3);
+  return bytes;
+}
+
+std::vector<uint8_t> TileFileBytes(uint8_t count, uint8_t width, uint8_t height, uint8_t fill) {
+  return TileFileBytes(count, width, height, std::vector<uint8_t>(size_t{count} * width * height * 5, fill));
+}
+
+std::vector<uint8_t> TileFileOfColours(const std::vector<uint8_t>& colours) {
+  std::vector<uint8_t> data;
+  for (uint8_t index : colours) {
+    for (int group = 0; group < 16 * 2; ++group) {
+      data.push_back(0xFF);  // mask: opaque (the viewer forces every pixel opaque anyway)
+      for (int plane = 0; plane < 4; ++plane) data.push_back((index >> plane) & 1 ? 0xFF : 0x00);
+    }
+  }
+  return TileFileBytes(static_cast<uint8_t>(colours.size()), 2, 16, data);
+}
+
+std::vector<uint8_t> SlotTileFile(int slot, int tiles) {
+  std::vector<uint8_t> colours;
+  for (int t = 0; t < tiles; ++t) colours.push_back(SlotColourIndex(slot, t));
+  return TileFileOfColours(colours);
+}
+
+void WriteLevelSet(const std::filesystem::path& folder, const std::string& level_name, const LevelGrid& words,
+                   const std::function<std::vector<uint8_t>(int slot)>& tile_file, const std::string& extension) {
+  std::filesystem::create_directories(folder);
+  WriteLevelFile(folder / level_name, words);
+  const std::string tile_extension = extension.empty() ? PathExtension(level_name) : extension;
+  for (int slot = 0; slot < TileSetCount; ++slot) WriteFileBytes(folder / TileFileName(slot, tile_extension), tile_file(slot));
+}
+
 CommandRun RunInFolder(const std::filesystem::path& folder, const std::string& command_line) {
   const std::filesystem::path out = folder / ".run-stdout";
   const std::filesystem::path err = folder / ".run-stderr";
   // The line's own redirections, inside the braces, win over those of the group.
   const std::string command = "cd '" + folder.string() + "' && { " + command_line + "\n} </dev/null >'" +
                               out.string() + "' 2>'" + err.string() + "'";
-  const int raw = std::system(command.c_str());
   CommandRun run;
 #ifdef _WIN32
-  run.status = raw;
+  run.status = std::system(command.c_str());
 #else
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  // The shell as a child of its own, so that its resource use (with all it waited for) is this run's.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int raw = 0;
+  rusage usage{};
+  pid_t waited = -1;
+  if (pid > 0) {
+    do {
+      waited = wait4(pid, &raw, 0, &usage);
+    } while (waited < 0 && errno == EINTR);
+  }
+  if (waited == pid) {
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#ifdef __linux__
+    run.peak_kb = usage.ru_maxrss;
+#endif
+  }
 #endif
   const std::vector<uint8_t> out_bytes = ReadFileBytes(out);
   const std::vector<uint8_t> err_bytes = ReadFileBytes(err);
@@ -88,8 +161,10 @@ CommandRun RunInFolder(const std::filesystem::path& folder, const std::string& c
   return run;
 }
 
+std::string FenxtoolCommand(const std::string& args) { return "'" FENX_BIN_DIR "/fenxtool' " + args; }
+
 CommandRun RunFenxtool(const std::filesystem::path& folder, const std::string& args) {
-  return RunInFolder(folder, "'" FENX_BIN_DIR "/fenxtool' " + args);
+  return RunInFolder(folder, FenxtoolCommand(args));
 }
 
 TempDir::TempDir() {

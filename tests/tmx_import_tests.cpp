@@ -20,10 +20,6 @@
 #include "tiled/tmx_import.h"
 #include "viewer_fixture.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 namespace fenx {
 namespace {
 
@@ -469,12 +465,6 @@ TEST_F(TmxImportTest, ADtdTheMapNamesIsNeverReadAndNoEntityIsDeclared) {
 
 // --- the command ---------------------------------------------------------------------------------
 
-#ifdef _WIN32
-int ExitStatus(int raw) { return raw; }
-#else
-int ExitStatus(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1; }
-#endif
-
 class ImportCommandTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -482,19 +472,16 @@ class ImportCommandTest : public testing::Test {
     GTEST_SKIP() << "the commands are run through a POSIX shell";
 #endif
     words_ = RandomWords(9);
-    test::WriteFileBytes(dir_.path() / "L1.FT1", test::LevelFileBytes(words_));
+    test::WriteLevelFile(dir_.path() / "L1.FT1", words_);
     for (int slot = 0; slot < TileSetCount; ++slot) {
-      std::vector<uint8_t> colours(slot * 5 + 3, static_cast<uint8_t>(slot));
+      const std::vector<uint8_t> colours(slot * 5 + 3, static_cast<uint8_t>(slot));
       test::WriteFileBytes(dir_.path() / TileFileName(slot, "FT1"), test::TileFileOfColours(colours));
     }
   }
   int Run(const std::string& args, std::string* err = nullptr) {
-    const std::string command = "cd '" + dir_.path().string() + "' && '" FENX_BIN_DIR "/fenxtool' " + args +
-                                " >.stdout 2>.stderr </dev/null";
-    const int status = ExitStatus(std::system(command.c_str()));
-    const std::vector<uint8_t> bytes = test::ReadFileBytes(dir_.path() / ".stderr");
-    if (err) *err = std::string(bytes.begin(), bytes.end());
-    return status;
+    const test::CommandRun run = test::RunFenxtool(dir_.path(), args);
+    if (err) *err = run.err;
+    return run.status;
   }
   bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() / name); }
 
@@ -509,7 +496,7 @@ TEST_F(ImportCommandTest, TmxThenImportGivesBackTheLevelsBytesInEveryEncoding) {
     ASSERT_EQ(Run("tmx L1.FT1 -o map-" + name + " --encoding " + name, &err), 0) << err;
     ASSERT_EQ(Run("import map-" + name + "/L1_FT1.tmx -o back-" + name + ".FT1", &err), 0) << err;
     EXPECT_EQ(err, "");
-    EXPECT_EQ(test::ReadFileBytes(dir_.path() / ("back-" + name + ".FT1")), test::LevelFileBytes(words_)) << name;
+    EXPECT_EQ(test::ReadFileBytes(dir_.path() / ("back-" + name + ".FT1")), LevelBytesFromWords(words_)) << name;
   }
   std::string err;
   EXPECT_EQ(Run("tmx L1.FT1 -o m --encoding base64-lzma", &err), 2);
@@ -529,7 +516,7 @@ TEST_F(ImportCommandTest, TmxThenImportGivesBackTheLevelsBytesInEveryEncoding) {
   test::WriteFileBytes(dir_.path() / "map-csv/sets/BACK0.tsx", std::vector<uint8_t>(tsx.begin(), tsx.end()));
   test::WriteFileBytes(dir_.path() / "map-csv/external.tmx", std::vector<uint8_t>(xml.begin(), xml.end()));
   ASSERT_EQ(Run("import map-csv/external.tmx -o external.FT1", &err), 0) << err;
-  EXPECT_EQ(test::ReadFileBytes(dir_.path() / "external.FT1"), test::LevelFileBytes(words_));
+  EXPECT_EQ(test::ReadFileBytes(dir_.path() / "external.FT1"), LevelBytesFromWords(words_));
   std::filesystem::remove(dir_.path() / "map-csv/sets/BACK0.tsx");
   EXPECT_EQ(Run("import map-csv/external.tmx -o external2.FT1", &err), 1);
   EXPECT_NE(err.find("tileset \"sets/BACK0.tsx\": cannot be opened"), std::string::npos) << err;

@@ -1,5 +1,5 @@
-// What the viewer tests share: small hand-made tile files, level files and object sheets, and a
-// fixture that runs RunViewer in-process on the scripted backend inside a fresh folder.
+// What the viewer tests share: the colours of their tile files (made by test_support.h), object
+// sheets, and a fixture that runs RunViewer in-process on the scripted backend inside a fresh folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,22 +25,6 @@
 
 namespace fenx::test {
 
-// The colour index of every pixel of the tiles of each slot's file: tile slot s is drawn in EGA
-// colour s + 1 (its tile t in colour s + 1 + t), so no slot is black and none is the clear colour.
-inline uint8_t SlotColourIndex(int slot, int tile = 0) { return static_cast<uint8_t>((slot + 1 + tile) % 16); }
-
-// A tile file of 16 by 16 tiles (width 2 groups, height 16 rows), tile t one solid colour colours[t].
-inline std::vector<uint8_t> TileFileOfColours(const std::vector<uint8_t>& colours) {
-  std::vector<uint8_t> bytes = {static_cast<uint8_t>(colours.size()), 2, 16};
-  for (uint8_t index : colours) {
-    for (int group = 0; group < 16 * 2; ++group) {
-      bytes.push_back(0xFF);  // mask: opaque (the viewer forces every pixel opaque anyway)
-      for (int plane = 0; plane < 4; ++plane) bytes.push_back((index >> plane) & 1 ? 0xFF : 0x00);
-    }
-  }
-  return bytes;
-}
-
 inline uint32_t EgaColour(uint8_t index) { return DefaultEgaPalette[index & 15]; }
 
 // The object sheet: 16 cells across, 6 down. Cell n is opaque in its left half, in ObjectColour(n),
@@ -57,16 +41,6 @@ inline PixmapPtr ObjectSheetPixmap(int cells = ObjectSheetFrames) {
       for (int x = 0; x < 16; ++x)
         sheet->WritePixel((n % 16) * 16 + x, (n / 16) * 16 + y, x < 8 ? ObjectColour(n) : 0x00FFFFFFu);
   return sheet;
-}
-
-inline std::vector<uint8_t> LevelFileBytes(const LevelGrid& words) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(LevelFileSize);
-  for (uint16_t w : words) {
-    bytes.push_back(static_cast<uint8_t>(w));
-    bytes.push_back(static_cast<uint8_t>(w >> 8));
-  }
-  return bytes;
 }
 
 inline constexpr int CellIndex(int row, int column) { return row * LevelColumns + column; }
@@ -106,17 +80,12 @@ class ViewerRunTest : public ::testing::Test {
   void WriteLevelSet(const LevelGrid& words, const std::string& level_name = "LEVEL.FT1",
                      const std::string& extension = "FT1", const std::string& folder = "") {
     const std::filesystem::path base = folder.empty() ? dir.path() : dir.path() / folder;
-    std::filesystem::create_directories(base);
-    WriteFileBytes(base / level_name, LevelFileBytes(words));
-    for (int slot = 0; slot < TileSetCount; ++slot) WriteTileFile(slot, extension, folder);
+    test::WriteLevelSet(base, level_name, words, [](int slot) { return SlotTileFile(slot); }, extension);
   }
   void WriteTileFile(int slot, const std::string& extension, const std::string& folder = "",
                      int tiles = 2) {
     const std::filesystem::path base = folder.empty() ? dir.path() : dir.path() / folder;
-    std::vector<uint8_t> colours;
-    for (int t = 0; t < tiles; ++t) colours.push_back(SlotColourIndex(slot, t));
-    const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + "." + extension;
-    WriteFileBytes(base / name, TileFileOfColours(colours));
+    WriteFileBytes(base / TileFileName(slot, extension), SlotTileFile(slot, tiles));
   }
   // A new run on a fresh scripted backend whose window is closed at close_at ms.
   void StartAgain(uint64_t close_at = 100) {

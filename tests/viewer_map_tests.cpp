@@ -1,6 +1,7 @@
 // The map view on a software canvas: SetZoom's derived values, and the pixels DrawMap gives for
 // small scenes (tiles, sprites over tiles, object numbers with and without the sheet, numbers that
 // reach into the next cell, words that name nothing) and for the whole map.
+#include "platform/pixel_rule.h"
 #include "platform/software_canvas.h"
 #include "planar/planar_tiles.h"
 #include "viewer/map_view.h"
@@ -15,19 +16,17 @@ bool GlyphTexelSet(char c, int tx, int ty) {
   const FontPtr font = DefaultFont();
   const TImage& glyphs = *font->glyphs;
   const int frame = c - font->first_code;
-  return (glyphs.pixels->ReadPixel(glyphs.FrameX(frame) + tx, glyphs.FrameY(frame) + ty) >> 24) >= 128;
+  return TexelDrawn(static_cast<uint8_t>(glyphs.pixels->ReadPixel(glyphs.FrameX(frame) + tx, glyphs.FrameY(frame) + ty) >> 24));
 }
 
 ImagePtr TileSetImage(int slot, int tiles) {
-  std::vector<uint8_t> colours;
-  for (int t = 0; t < tiles; ++t) colours.push_back(SlotColourIndex(slot, t));
   uint8_t count = 0, width = 0, height = 0;
-  PixmapPtr strip = LoadPlanarTiles(MemoryStream(TileFileOfColours(colours)), count, width, height, true);
+  PixmapPtr strip = LoadPlanarTiles(MemoryStream(SlotTileFile(slot, tiles)), count, width, height, true);
   return LoadCellImage(strip, TileSize, TileSize, 0, count);
 }
 
 // A word of tile set slot, frame; the five lowest bits play no part, so some are set.
-uint16_t TileWord(int slot, int frame) { return static_cast<uint16_t>(slot * 1536 + frame * 32 + 17); }
+uint16_t TileWord(int slot, int frame) { return fenx::TileWord(slot, frame, 17); }
 
 class MapViewTest : public ::testing::Test {
  protected:

@@ -159,10 +159,7 @@ TEST_F(ViewerStartupTest, FirstMissingTileFileIsReportedAndEndsTheProgram) {
     SCOPED_TRACE(c.message);
     StartAgain(1000);
     WriteLevelSet(LevelGrid{});
-    for (int slot : c.missing_slots) {
-      const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + ".FT1";
-      std::filesystem::remove(dir.path() / name);
-    }
+    for (int slot : c.missing_slots) std::filesystem::remove(dir.path() / TileFileName(slot, "FT1"));
     Run({"LEVEL.FT1"});
     ASSERT_EQ(sys->Messages().size(), 1u);  // no later file is tried
     EXPECT_EQ(sys->Messages()[0].text, c.message);
@@ -193,10 +190,9 @@ TEST_F(ViewerStartupTest, TileFilesTakeTheLevelsExtensionAsWritten) {
     StartAgain();
     TempDir fresh;
     std::filesystem::current_path(fresh.path());
-    WriteFileBytes(fresh / c.level, LevelFileBytes(LevelGrid{}));
+    WriteLevelFile(fresh / c.level, LevelGrid{});
     for (int slot = 0; slot < TileSetCount; ++slot) {
-      const std::string name = std::string(slot < 4 ? "BACK" : "SOLID") + char('0' + slot % 4) + "." + c.tiles_written;
-      WriteFileBytes(fresh / name, TileFileOfColours({SlotColourIndex(slot)}));
+      WriteFileBytes(fresh / TileFileName(slot, c.tiles_written), SlotTileFile(slot, 1));
     }
     Run({c.level});
     ExpectShownOrMessage(c.message);
@@ -209,7 +205,7 @@ TEST_F(ViewerStartupTest, CaptionShowsOnlyTheFileNameWhateverTheSeparator) {
   // On this system a backslash is an ordinary character of a file name, so the Windows path
   // "C:\levels\ABC.FT2" can be made as one file beside a folder named "C:\levels".
   WriteLevelSet(LevelGrid{}, "unused.FT2", "FT2", "C:\\levels");
-  WriteFileBytes(dir / "C:\\levels\\ABC.FT2", LevelFileBytes(LevelGrid{}));
+  WriteLevelFile(dir / "C:\\levels\\ABC.FT2", LevelGrid{});
   sys->CloseAt(100);
   Run({"C:\\levels\\ABC.FT2"});
   EXPECT_EQ(sys->Window().caption, kTitle + " - ABC.FT2");
@@ -367,7 +363,7 @@ TEST_F(ViewerStartupTest, RelativeArgumentIsLookedUpBesideTheProgramThenWhereItW
     if (c.in_start_folder) WriteLevelSet(LevelGrid{}, "L.FT1", "FT1", "start/levels");
     if (c.in_program_folder) {
       std::filesystem::create_directories(dir.path() / "levels");
-      WriteFileBytes(dir / "levels/L.FT1", LevelFileBytes(LevelGrid{}));
+      WriteLevelFile(dir / "levels/L.FT1", LevelGrid{});
     }
     if (c.folder_there) std::filesystem::create_directories(dir.path() / "levels" / "L.FT1");
     StartIn("start");
@@ -404,7 +400,7 @@ TEST_F(ViewerStartupTest, TileFilesAndObjectSheetAreFoundInAnyLetterCase) {
   LevelGrid words{};
   words[CellIndex(0, 0)] = 0x3005;
   std::filesystem::create_directories(dir.path() / "set");
-  WriteFileBytes(dir / "set/demo.ft1", LevelFileBytes(words));
+  WriteLevelFile(dir / "set/demo.ft1", words);
   for (int slot = 0; slot < TileSetCount; ++slot) {
     std::string name = std::string(slot < 4 ? "back" : "Solid") + char('0' + slot % 4) + (slot % 2 ? ".FT1" : ".ft1");
     WriteFileBytes(dir / ("set/" + name), TileFileOfColours({SlotColourIndex(slot)}));

@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "level_input.h"
 #include "platform/path.h"
-#include "viewer/level_report.h"
+#include "level/level_report.h"
 
 namespace fenx::tool {
 namespace {
@@ -18,8 +18,6 @@ struct InfoOptions {
   std::string level;
   bool json = false;
 };
-
-constexpr const char* kLetterNames[4] = {"F", "E", "N", "X"};
 
 std::string Hex4(uint16_t word) {
   char text[8];
@@ -104,7 +102,7 @@ std::string ReportText(const std::string& level_name, const LevelReport& report)
 
   text += "\nLetters (column, row):\n";
   for (int letter = 0; letter < 4; ++letter) {
-    text += std::string("  ") + kLetterNames[letter] + "  ";
+    text += std::string("  ") + LevelLetters[letter] + "  ";
     if (report.letters[letter].empty()) text += "none";
     const char* separator = "";
     for (const CellPosition& at : report.letters[letter]) {
@@ -164,7 +162,7 @@ nlohmann::ordered_json ReportJson(const std::string& level_name, const LevelRepo
   for (int letter = 0; letter < 4; ++letter) {
     nlohmann::ordered_json at = nlohmann::ordered_json::array();
     for (const CellPosition& position : report.letters[letter]) at.push_back(PositionJson(position));
-    letters[kLetterNames[letter]] = at;
+    letters[std::string(1, LevelLetters[letter])] = at;
   }
   json["letters"] = letters;
   nlohmann::ordered_json lacking = nlohmann::ordered_json::array();

@@ -6,7 +6,8 @@
 
 #include "commands.h"
 #include "level_input.h"
-#include "viewer/level.h"
+#include "level/layers.h"
+#include "level/letters.h"
 
 namespace fenx::tool {
 namespace {

@@ -13,9 +13,9 @@
 #include "commands.h"
 #include "export/parallel.h"
 #include "object_sheet_option.h"
-#include "render_batch.h"
+#include "level/level_file.h"
 #include "level_input.h"
-#include "viewer/level.h"
+#include "render_batch.h"
 #include "worker_pool.h"
 
 namespace fenx::tool {

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "level/level_file.h"
 #include "planar/planar_encoder.h"
 #include "planar/planar_tiles.h"
 #include "platform/png.h"
+#include "platform/pixel_rule.h"
 #include "platform/png_text.h"
 
 namespace fenx::tool {
@@ -22,9 +24,6 @@ namespace {
 inline constexpr const char* kTileHeightKey = "fenx:tile-height";  // "16": pixel rows per tile
 inline constexpr const char* kMaskedKey = "fenx:masked";           // "yes" or "no"
 
-// Without an option or a record, a strip this wide is read as tiles this high: the tile size the
-// game's levels use.
-inline constexpr int32_t kLevelTileSize = 16;
 // How many of the pixels of a colour the palette lacks a message lists.
 inline constexpr size_t kListedPixels = 4;
 
@@ -104,9 +103,10 @@ int32_t ChooseTileHeight(const EncodeTilesOptions& o, const std::string& name, c
     if (height && *height >= 1 && *height <= 255) return static_cast<int32_t>(*height);
     Warn(name, std::string("the recorded tile height \"") + *text + "\" is not 1 to 255; it is not used");
   }
-  if (picture.Width() == kLevelTileSize && picture.Height() % kLevelTileSize == 0) {
+  // Without an option or a record, a strip one cell wide is read as tiles of the levels' cell size.
+  if (picture.Width() == TileSize && picture.Height() % TileSize == 0) {
     Note(name, "no tile height recorded in the picture: read as tiles of 16 by 16 pixels (--tile-height to choose)");
-    return kLevelTileSize;
+    return TileSize;
   }
   return 0;
 }
@@ -120,7 +120,7 @@ bool ChooseMasked(const EncodeTilesOptions& o, const std::vector<PngText>& recor
 int64_t TransparentPixels(const TPixmap& picture) {
   int64_t count = 0;
   for (int32_t y = 0; y < picture.Height(); ++y) {
-    for (int32_t x = 0; x < picture.Width(); ++x) count += (picture.ReadPixel(x, y) >> 24) < 128;
+    for (int32_t x = 0; x < picture.Width(); ++x) count += !TexelDrawn(static_cast<uint8_t>(picture.ReadPixel(x, y) >> 24));
   }
   return count;
 }

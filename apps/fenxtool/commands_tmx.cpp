@@ -71,12 +71,7 @@ void RunImport(const ImportOptions& o) {
   const TmxImport in = ImportTmxFile(o.map);
   if (!in.error.empty()) throw ToolError(o.map, in.error);
   for (const std::string& warning : in.warnings) Warn(o.map, warning);
-  std::vector<uint8_t> bytes(LevelFileSize);
-  for (int32_t cell = 0; cell < LevelCells; ++cell) {
-    bytes[cell * 2] = static_cast<uint8_t>(in.words[cell]);
-    bytes[cell * 2 + 1] = static_cast<uint8_t>(in.words[cell] >> 8);
-  }
-  WriteOutput(o.output, bytes);
+  WriteOutput(o.output, LevelBytesFromWords(in.words));
 }
 
 }  // namespace

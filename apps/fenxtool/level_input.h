@@ -10,8 +10,8 @@
 #include "planar/planar_tiles.h"
 #include "platform/path.h"
 #include "tool.h"
-#include "viewer/level.h"
-#include "viewer/level_report.h"
+#include "level/level_file.h"
+#include "level/tile_files.h"
 
 namespace fenx::tool {
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "export/parallel.h"
+#include "level/tile_files.h"
 #include "level_input.h"
 #include "object_sheet_option.h"
 #include "platform/files.h"
@@ -22,7 +23,6 @@
 #include "platform/process.h"
 #include "progress_bar.h"
 #include "tiled/tmx_export.h"
-#include "viewer/tile_sets.h"
 #include "viewer/viewer.h"
 #include "worker_pool.h"
 
@@ -89,13 +89,9 @@ std::string AsciiLower(std::string text) {
 // are found by its extension, so only these extensions make a level set, and a game's folder holds
 // other files that could have that size by chance. Any file named on the command line is a level.
 bool IsLevelFileName(const std::string& name) {
-  const std::string lower = AsciiLower(name);
-  const std::string extension = PathExtension(lower);
+  const std::string extension = AsciiLower(PathExtension(name));
   if (extension != "ft1" && extension != "ft2" && extension != "ft3") return false;
-  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
-    if (lower == AsciiLower(TileFileName(slot, extension))) return false;
-  }
-  return true;
+  return !IsTileFileName(name);
 }
 
 // A folder's levels in the order of their names; a ToolError when the folder cannot be read or

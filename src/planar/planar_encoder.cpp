@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "planar/palette.h"
+#include "platform/pixel_rule.h"
 
 namespace fenx {
 namespace {
@@ -129,7 +130,7 @@ PlanarTilesEncoding EncodePlanarTiles(const TPixmap& pixmap, bool masked, int32_
           return refused;
         }
         const uint8_t bit = static_cast<uint8_t>(0x80 >> k);
-        const bool opaque = !masked || (argb >> 24) >= 128;
+        const bool opaque = !masked || TexelDrawn(static_cast<uint8_t>(argb >> 24));
         if (opaque) group[0] |= bit;
         for (int p = 0; p < 4; ++p) {
           if (*index & (1 << p)) group[1 + p] |= bit;

@@ -12,8 +12,9 @@
 // other colour refuses the whole picture, and the error names its position (the first one met, row
 // by row from the top left).
 //
-// Mask: with masked, a pixel whose alpha is below 128 gets mask bit 0 and every other pixel 1 (the
-// drawing layer's alpha rule); without it every mask bit is 1.
+// Mask: with masked, a pixel that the drawing layer's alpha test passes over (TexelDrawn of
+// platform/pixel_rule.h: alpha below 128) gets mask bit 0 and every other pixel 1, so that the tile
+// file masks what the picture showed; without it every mask bit is 1.
 //
 // Layout: the pixmap's width must be a multiple of 8 (width field = width / 8). tile_height 0 makes
 // the whole picture one tile (count 1, height = the pixmap's height); a tile height H cuts it into a

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "level/level_file.h"
 #include "platform/canvas.h"
-#include "viewer/level.h"
 
 namespace fenx {
 

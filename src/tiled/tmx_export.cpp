@@ -7,8 +7,10 @@
 #include "export/png_write.h"
 #include "platform/default_font.h"
 #include "platform/path.h"
-#include "viewer/level_report.h"
-#include "viewer/tile_sets.h"
+#include "level/layers.h"
+#include "level/level_report.h"
+#include "level/tile_files.h"
+#include "platform/pixel_rule.h"
 
 namespace fenx {
 namespace {
@@ -216,11 +218,7 @@ std::string TmxDocument(const LevelGrid& words, const TmxTilesets& tilesets, Tmx
          "\" tileheight=\"" + Number(TileSize) + "\" infinite=\"0\" backgroundcolor=\"" + TmxBackgroundColour +
          "\" nextlayerid=\"6\" nextobjectid=\"" + Number(points + 1) + "\">\n";
   // The words as stored: what the reader compares the layers with to find the edited cells.
-  std::vector<uint8_t> stored(LevelFileSize);
-  for (int32_t cell = 0; cell < LevelCells; ++cell) {
-    stored[cell * 2] = static_cast<uint8_t>(words[cell]);
-    stored[cell * 2 + 1] = static_cast<uint8_t>(words[cell] >> 8);
-  }
+  const std::vector<uint8_t> stored = LevelBytesFromWords(words);
   const std::vector<uint8_t> packed = CompressBytes(Compression::Zlib, stored.data(), stored.size());
   xml += " <properties>\n";
   xml += std::string("  <property name=\"") + TmxLevelWordsProperty + "\" value=\"" +
@@ -250,7 +248,7 @@ std::string TmxDocument(const LevelGrid& words, const TmxTilesets& tilesets, Tmx
   xml += std::string(" <objectgroup id=\"3\" name=\"") + TmxObjectCodesLayer + "\" visible=\"0\">\n";
   for (int32_t cell = 0; cell < LevelCells; ++cell) {
     const uint16_t word = objects[cell];
-    if (word != 0) AppendPoint(xml, ++id, cell, "", {{TmxWordProperty, word}, {TmxObjectProperty, word & 0xFF}});
+    if (word != 0) AppendPoint(xml, ++id, cell, "", {{TmxWordProperty, word}, {TmxObjectProperty, ObjectNumberOf(word)}});
   }
   xml += " </objectgroup>\n";
   xml += std::string(" <objectgroup id=\"5\" name=\"") + TmxWordsLayer + "\" visible=\"0\">\n";
@@ -301,7 +299,7 @@ PixmapPtr ViewerAlphaCopy(const TPixmap& pixmap) {
   for (int32_t y = 0; y < pixmap.Height(); ++y) {
     for (int32_t x = 0; x < pixmap.Width(); ++x) {
       const uint32_t argb = pixmap.ReadPixel(x, y);
-      const uint32_t alpha = (argb >> 24) >= 128 ? 0xFF000000u : 0u;
+      const uint32_t alpha = TexelDrawn(static_cast<uint8_t>(argb >> 24)) ? 0xFF000000u : 0u;
       copy->WritePixel(x, y, (argb & 0x00FFFFFFu) | alpha);
     }
   }

@@ -34,8 +34,7 @@
 #include "platform/canvas.h"
 #include "tiled/layer_data.h"
 #include "tiled/tmx_layout.h"
-#include "viewer/level.h"
-#include "viewer/view_state.h"
+#include "level/level_file.h"
 
 namespace fenx {
 

@@ -16,7 +16,8 @@
 #include "platform/stream.h"
 #include "tiled/layer_data.h"
 #include "tiled/tmx_layout.h"
-#include "viewer/level_report.h"
+#include "level/layers.h"
+#include "level/level_report.h"
 
 namespace fenx {
 namespace {
@@ -538,10 +539,7 @@ class LevelBuilder {
     std::string error = DecodeBase64(*document_.level_words, TmxMaxBase64Bytes, packed);
     if (error.empty()) error = DecompressBytes(Compression::Zlib, packed.data(), packed.size(), LevelFileSize, bytes);
     if (!error.empty()) return Error("the map property \"level-words\" is damaged: " + error);
-    stored_.emplace();
-    for (int32_t cell = 0; cell < LevelCells; ++cell) {
-      (*stored_)[cell] = static_cast<uint16_t>(bytes[cell * 2] | (bytes[cell * 2 + 1] << 8));
-    }
+    stored_ = LevelWordsFromBytes(bytes);
     return true;
   }
 
@@ -581,8 +579,8 @@ class LevelBuilder {
           if (recorded >= 0 && recorded != was && Shows(static_cast<uint16_t>(recorded), back[cell], front[cell])) {
             word = static_cast<uint16_t>(recorded);
           }
-          if (bits_changed && LowBitsOf(word) == LowBitsOf(was) && word >= 1 && word < 0x3000) {
-            word = static_cast<uint16_t>((word & ~31) | bits);
+          if (bits_changed && LowBitsOf(word) == LowBitsOf(was) && IsTileWord(word)) {
+            word = static_cast<uint16_t>((word & ~TileWordLowBitsMask) | bits);
             if (word == 0) {
               word = 1;
               first_frame_cells.push_back(cell);
@@ -598,7 +596,7 @@ class LevelBuilder {
       if (from_tiles) {
         const TmxCell& top = front[cell].tileset >= 0 ? front[cell] : back[cell];
         if (top.tileset == TmxObjectSheetIndex) {
-          word = static_cast<uint16_t>(0x3000 + top.tile);
+          word = static_cast<uint16_t>(FirstObjectCode + top.tile);
           if (&top == &back[cell]) background_objects.push_back(cell);
         } else if (top.tileset >= 0) {
           if (&top == &front[cell]) object_layer_tiles.push_back(cell);
@@ -609,7 +607,7 @@ class LevelBuilder {
           }
         }
       }
-      if (bits_now > 0 && !(word >= 1 && word < 0x3000)) stray_bits.push_back(cell);
+      if (bits_now > 0 && !IsTileWord(word)) stray_bits.push_back(cell);
       out_.words[cell] = word;
     }
 

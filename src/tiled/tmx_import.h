@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/level.h"
+#include "level/level_file.h"
 
 namespace fenx {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/level.h"
-#include "viewer/view_state.h"
+#include "level/level_file.h"
+#include "level/tile_word.h"
 
 namespace fenx {
 
@@ -45,8 +45,8 @@ inline constexpr int32_t TmxTilesetCount = TileSetCount + 2;
 
 inline constexpr int32_t TmxLowBitsTiles = 32;
 inline constexpr int32_t TmxLowBitsColumns = 8;
-// The frames a slot can address: (word % 1536) / 32 is 0 to 47.
-inline constexpr int32_t TmxSlotFrames = 48;
+// The frames a slot can address.
+inline constexpr int32_t TmxSlotFrames = AddressableFrames;
 inline constexpr int32_t TmxObjectNumbers = 256;
 
 // The tileset index of a tileset name: "BACK0.FT1" (any extension, or none after the dot) to 0,
@@ -68,12 +68,8 @@ using TmxFrames = std::array<int32_t, TmxTilesetCount>;
 // `background` is the background layer's value of the cell (the fill value under an object).
 TmxCell TmxDrawnCell(uint16_t background, const TmxFrames& frames);
 
-// A tile word's low bits, the part the drawing leaves out.
-constexpr int32_t LowBitsOf(uint16_t word) { return word >= 1 && word < 0x3000 ? word & 31 : 0; }
-// The tile word of slot s, frame f, low bits b.
-constexpr uint16_t TileWord(int32_t slot, int32_t frame, int32_t bits) {
-  return static_cast<uint16_t>(slot * 1536 + frame * 32 + bits);
-}
+// A tile word's low bits (LowBitsOf) and the tile word of a slot, frame and low bits (TileWord):
+// level/tile_word.h.
 // The words that a map records in its "words" layer: tile layers cannot tell them.
 bool TmxWordNeedsPoint(uint16_t word, const TmxFrames& frames);
 

@@ -23,29 +23,29 @@ int32_t VisibleCells(int32_t pixels, int32_t z) {
 // Object numbers are written in decimal, without leading zeros or sign. A three-digit number reaches
 // into the next cell, whose tile, drawn later, paints over it (kept: docs/faithful.md).
 void DrawObjectNumber(uint16_t word, float x, float y) {
-  DrawVirtualText(std::to_string(word & 0xFF), x, y, kOutlineNone, 0);
+  DrawVirtualText(std::to_string(ObjectNumberOf(word)), x, y, kOutlineNone, 0);
 }
 
 void DrawCell(int32_t index, float x, float y) {
   const ViewerState& view = Viewer();
   const uint16_t background = BackgroundLayer[index];
-  if (background >= 0x3000) {
+  if (background >= FirstObjectCode) {
     // Object codes (and every word above them) left in the background by a fill; words from
     // 0x3100 up are drawn like objects too (kept: docs/faithful.md).
     if (view.ObjectSheet) {
-      DrawVirtualImage(view.ObjectSheet, x, y, background & 0xFF);
+      DrawVirtualImage(view.ObjectSheet, x, y, ObjectNumberOf(background));
     } else {
       DrawObjectNumber(background, x, y);
     }
   } else if (background != 0) {
-    DrawVirtualImage(view.TileSets[background / 1536], x, y, (background % 1536) / 32);
+    DrawVirtualImage(view.TileSets[TileSlotOf(background)], x, y, TileFrameOf(background));
   }
   const uint16_t object = ObjectLayer[index];
-  if (object >= 0x3000) {
+  if (object >= FirstObjectCode) {
     if (view.ShowObjectNumbers || !view.ObjectSheet) {
       DrawObjectNumber(object, x, y);
     } else {
-      DrawVirtualImage(view.ObjectSheet, x, y, object & 0xFF);
+      DrawVirtualImage(view.ObjectSheet, x, y, ObjectNumberOf(object));
     }
   }
 }

@@ -7,7 +7,7 @@
 // What a cell shows, its background first, then its object:
 //   background 0x3000 and up   the object sheet's frame (low byte), or its number as text without a
 //                              sheet; the number toggle plays no part here
-//   background 1 .. 0x2FFF     TileSets[word / 1536], frame (word % 1536) / 32
+//   background 1 .. 0x2FFF     TileSets[TileSlotOf(word)], frame TileFrameOf(word) (level/tile_word.h)
 //   object 0x3000 and up       the number as text when ShowObjectNumbers is set or there is no
 //                              sheet, else the sheet's frame
 // A word that names what is not there draws nothing: a tile slot without image, a tile frame

@@ -9,20 +9,8 @@
 #include "platform/graphics.h"
 #include "platform/path.h"
 #include "platform/png.h"
-#include "viewer/level_report.h"
 
 namespace fenx {
-
-std::string FindGameFile(const std::string& directory, const std::string& name, std::vector<CaseNote>* notes) {
-  std::vector<std::string> others;
-  const std::string path = FindFileAnyCase(directory, name, &others);
-  if (notes && !others.empty()) {
-    std::string text = "taken for " + name + "; not used:";
-    for (size_t i = 0; i < others.size(); ++i) text += (i ? ", " : " ") + others[i];
-    notes->push_back(CaseNote{path, text});
-  }
-  return path;
-}
 
 ImagePtr LoadObjectSheetImage(const std::string& path) { return ObjectSheetImage(ReadObjectSheetPixels(path)); }
 
@@ -44,20 +32,11 @@ std::string ObjectSheetPath(const std::string& program_directory, std::vector<Ca
   return GetFileType(installed) == FileType::File ? installed : beside;
 }
 
-std::string TileFileName(int32_t slot, const std::string& extension) {
-  const char* prefix = slot < 4 ? "BACK" : "SOLID";
-  return std::string(prefix) + static_cast<char>('0' + slot % 4) + "." + extension;
-}
-
 int64_t RowsOfAddressableFrames(int32_t width, int32_t rows) {
   const int64_t cells_across = int64_t{width} * 8 / TileSize;
   if (cells_across == 0) return 0;
   const int64_t cell_rows = (AddressableFrames + cells_across - 1) / cells_across;
   return std::min<int64_t>(rows, cell_rows * TileSize);
-}
-
-std::string TileFilePath(const std::string& level_path, int32_t slot, std::vector<CaseNote>* notes) {
-  return FindGameFile(PathDirectory(level_path), TileFileName(slot, PathExtension(level_path)), notes);
 }
 
 std::string LoadTileSetImages(const std::string& level_path, std::array<ImagePtr, TileSetCount>& slots,

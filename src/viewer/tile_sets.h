@@ -8,24 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "level/level_file.h"
+#include "level/tile_files.h"
+#include "level/tile_word.h"
 #include "platform/canvas.h"
-#include "viewer/view_state.h"
 
 namespace fenx {
 
 inline constexpr const char* ObjectSheetFile = "objects.png";
-
-// A file of the game taken where several in that folder have its name but for letter case: the
-// one taken and what was passed over, for a warning ("taken for BACK0.FT1; not used: Back0.FT1").
-struct CaseNote {
-  std::string path;
-  std::string text;
-};
-
-// The game's file `name` in `directory` without regard to letter case (FindFileAnyCase), since a
-// game folder copied from DOS or Windows may hold back0.ft1 or Back0.FT1; a note is added to
-// `notes` (when given) when several files matched.
-std::string FindGameFile(const std::string& directory, const std::string& name, std::vector<CaseNote>* notes);
 
 // The first ObjectSheetFrames cells of 16 by 16 pixels of a PNG file, with the automatic image
 // flags; null when the file is missing, unreadable, no PNG or holds fewer cells. It is the two steps
@@ -45,13 +35,6 @@ extern const char* const InstalledDataDirectory;
 // beside it; the first when neither exists. program_directory "" is the current directory.
 std::string ObjectSheetPath(const std::string& program_directory, std::vector<CaseNote>* notes = nullptr);
 
-// The tile file name of a slot for a level's extension: "BACK2.FT1", "SOLID0.ft2", "BACK0." (no
-// extension).
-std::string TileFileName(int32_t slot, const std::string& extension);
-
-// A tile word addresses frames 0 to 47 of its slot (frame = (word mod 1536) div 32).
-inline constexpr int32_t AddressableFrames = 48;
-
 // How much of each tile file's strip a tile set keeps. Addressable: the 16-pixel cell rows that
 // frames 0 to AddressableFrames - 1 lie in, and only those frames, which is all a tile word can
 // draw; only those rows are decoded, so a header of 255 tiles of 255 by 255 (a 530 MB strip) costs
@@ -61,10 +44,6 @@ enum class TileSetRows { Addressable, All };
 // The first rows of a strip of width groups across that hold frames 0 to AddressableFrames - 1 of
 // its 16 by 16 cells (all rows when it has fewer), out of rows.
 int64_t RowsOfAddressableFrames(int32_t width, int32_t rows);
-
-// Where a level's tile file lies: its name in the level's directory, in any letter case
-// (FindGameFile).
-std::string TileFilePath(const std::string& level_path, int32_t slot, std::vector<CaseNote>* notes);
 
 // What looking up the game's files found besides the files themselves.
 struct GameFileLookup {

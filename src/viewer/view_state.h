@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "level/level_file.h"
 #include "platform/canvas.h"
 
 namespace fenx {
@@ -13,13 +14,7 @@ namespace fenx {
 // The size in pixels of the window's drawing area.
 inline constexpr int32_t ScreenWidth = 640;
 inline constexpr int32_t ScreenHeight = 480;
-// A cell's size in virtual pixels, at every zoom.
-inline constexpr int32_t TileSize = 16;
-
-// Tile set slots: 0 to 3 from BACK0 to BACK3, 4 to 7 from SOLID0 to SOLID3.
-inline constexpr int32_t TileSetCount = 8;
-// Frames of the object sheet: frame n shows object number n.
-inline constexpr int32_t ObjectSheetFrames = 96;
+// TileSize, TileSetCount and ObjectSheetFrames: level/level_file.h.
 
 struct ViewerState {
   std::array<ImagePtr, TileSetCount> TileSets;  // a slot may be null (too few cells)

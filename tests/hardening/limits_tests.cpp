@@ -5,11 +5,6 @@
 // Inputs found by the fuzz targets are named cases here too.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -112,12 +107,12 @@ TEST(TileFileLimits, TileSetsKeepOnlyTheRowsOfTheFramesAWordCanAddress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    WriteFileBytes(dir / "L.FT1", std::vector<uint8_t>(23040, 0));
+    WriteLevelFile(dir / "L.FT1", LevelGrid{});
     // Data for the first rows (so that the kept pixels can be told from black); the rest is missing.
-    std::vector<uint8_t> file = {c.count, c.width, c.height};
-    for (int64_t i = 0; i < int64_t{c.width} * 5 * 800; ++i) file.push_back(static_cast<uint8_t>(i * 7919 >> 3));
-    for (const char* name : {"BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"})
-      WriteFileBytes(dir / (std::string(name) + ".FT1"), file);
+    std::vector<uint8_t> data;
+    for (int64_t i = 0; i < int64_t{c.width} * 5 * 800; ++i) data.push_back(static_cast<uint8_t>(i * 7919 >> 3));
+    const std::vector<uint8_t> file = TileFileBytes(c.count, c.width, c.height, data);
+    for (int32_t slot = 0; slot < TileSetCount; ++slot) WriteFileBytes(dir / TileFileName(slot, "FT1"), file);
     std::array<ImagePtr, TileSetCount> slots;
     StartAllocationWatch();
     ASSERT_EQ(LoadTileSetImages(dir / "L.FT1", slots), "");
@@ -148,9 +143,10 @@ TEST(TileFileLimits, EightTileFilesOfThreeBytesEachHoldNextToNothing) {
   // Each asks for a strip of 2040 by 65025 pixels (530 MB, 4.2 GB for the set); the frames a tile
   // word can reach lie in its first 16 rows, and those 130 KB are all that is decoded and kept.
   TempDir dir;
-  WriteFileBytes(dir / "L.FT1", std::vector<uint8_t>(23040, 0));
-  for (const char* name : {"BACK0", "BACK1", "BACK2", "BACK3", "SOLID0", "SOLID1", "SOLID2", "SOLID3"})
-    WriteFileBytes(dir / (std::string(name) + ".FT1"), {255, 255, 255});
+  WriteLevelFile(dir / "L.FT1", LevelGrid{});
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    WriteFileBytes(dir / TileFileName(slot, "FT1"), TileFileBytes(255, 255, 255, std::vector<uint8_t>{}));
+  }
   std::array<ImagePtr, TileSetCount> slots;
   SetAutoImageFlags(0);
   StartAllocationWatch();
@@ -479,29 +475,6 @@ TEST(PngLimits, AncillaryChunksDoNotChangeThePixels) {
 }
 
 #ifdef __linux__
-// Runs fenxtool (through a shell that becomes it) in dir; its exit status and peak resident memory.
-struct ToolRun {
-  int status = -1;
-  long peak_kb = 0;
-};
-ToolRun RunFenxtool(const TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.path().string() + "' && exec '" FENX_BIN_DIR "/fenxtool' " + args +
-                              " 2>/dev/null";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ToolRun run;
-  int status = 0;
-  rusage usage{};
-  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peak_kb = usage.ru_maxrss;
-  }
-  return run;
-}
-
 TEST(PngLimits, ChunksPassingTheEndOfTheDataAreRefusedBeforeAnythingIsAllocated) {
   // libpng allocates a chunk's whole length before reading it and, above its own limit, only warns:
   // the 97 bytes found by the png fuzz target had it ask for 1.9 GB. Every chunk must lie within
@@ -532,8 +505,10 @@ TEST(PngLimits, ChunksPassingTheEndOfTheDataAreRefusedBeforeAnythingIsAllocated)
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     TempDir dir;
     WriteFileBytes(dir / "IN.png", c.png);
-    const ToolRun run = RunFenxtool(dir, "encode-tiles IN.png OUT");
+    // Its peak resident memory, which RunFenxtool measures on Linux.
+    const CommandRun run = RunFenxtool(dir.path(), "encode-tiles IN.png OUT");
     EXPECT_EQ(run.status, 1);
+    EXPECT_GT(run.peak_kb, 0) << "no peak memory measured";
     EXPECT_LT(run.peak_kb, 96 * 1024) << "fenxtool held " << run.peak_kb << " KB";  // more under the sanitizers
   }
 }

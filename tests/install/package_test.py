@@ -103,7 +103,8 @@ def files_are_where_the_desktop_and_the_programs_look(p):
                     "share/icons/hicolor/48x48/apps/fenxview.png", "share/icons/hicolor/scalable/apps/fenxview.svg",
                     "share/man/man1/fenxview.1.gz", "share/man/man1/fenxtool.1.gz",
                     "share/bash-completion/completions/fenxtool", "share/doc/fenx/copyright",
-                    "include/fenx/planar/planar_tiles.h", "lib/*libfenx_planar.a", "lib/*cmake/fenx/fenxConfig.cmake",
+                    "include/fenx/planar/planar_tiles.h", "lib/*libfenx_planar.a", "include/fenx/level/tile_word.h",
+                    "lib/*libfenx_level.a", "include/fenx/render/level_render.h", "lib/*libfenx_render.a", "lib/*cmake/fenx/fenxConfig.cmake",
                     "lib/*pkgconfig/fenx.pc"):
         p.path(pattern)
     if glob.glob(os.path.join(p.usr, "lib", "**", "fenx_dialogs_gtk.so"), recursive=True) != [

@@ -124,7 +124,8 @@ void main() {
 // gl_FragCoord with the origin at the top-left is (px + 0.5, py + 0.5) with y growing downwards,
 // as in the pixel rule; one subtraction and one multiplication, each rounded, give the texel.
 // With LAYERED, the frame drawn over the first one at the same place takes the pixel where it is
-// drawn (its alpha 128 or more), as drawing the two one after the other would.
+// drawn (it passes the alpha test), as drawing the two one after the other would. ALPHA_THRESHOLD
+// is the pixel rule's kAlphaThreshold, defined in the shader's header.
 const char* const kFragmentShader = R"(
 layout(origin_upper_left) in vec4 gl_FragCoord;
 flat in vec4 vOrigin;
@@ -142,9 +143,9 @@ void main() {
     uvec4 c = texelFetch(uPage, Unpack(vFrame.x) + texel, 0);
 #ifdef LAYERED
     uvec4 top = texelFetch(uPage, Unpack(vFrame.z) + texel, 0);
-    if (top.a >= 128u) c = top;
+    if (top.a >= ALPHA_THRESHOLD) c = top;
 #endif
-    if (c.a < 128u) discard;
+    if (c.a < ALPHA_THRESHOLD) discard;
     rgb = (c.rgb * colour + 127u) / 255u;
   }
   oColour = vec4(vec3(rgb) / 255.0, 1.0);
@@ -172,6 +173,7 @@ GLuint BuildProgram(bool precise, bool layered) {
   // "precise" (GLSL 4.00) forbids the compiler to fuse or reorder the texel arithmetic.
   std::string header = precise ? "#version 400 core\n#define PRECISE precise\n" : "#version 330 core\n#define PRECISE\n";
   if (layered) header += "#define LAYERED\n";
+  header += "#define ALPHA_THRESHOLD " + std::to_string(kAlphaThreshold) + "u\n";
   GLuint vertex = CompileShader(GL_VERTEX_SHADER, header + kVertexShader);
   GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, header + kFragmentShader);
   GLuint program = 0;
