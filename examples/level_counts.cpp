@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
                 file.present ? "" : " (the file is missing)");
   }
   for (int number = 0; number < 256; ++number) {
-    if (report.object_counts[number] > 0) std::printf("object %d: %d cells\n", number, report.object_counts[number]);
+    const int cells = report.object_counts[number];
+    if (cells > 0) std::printf("object %d: %d %s\n", number, cells, cells == 1 ? "cell" : "cells");
   }
   std::string letters;
   for (int letter = 0; letter < 4; ++letter) {

@@ -305,7 +305,8 @@ def level_example_counts_what_fenxtool_info_counts(p):
     level = os.path.join(p.demo, "DEMO.FT1")
     info = json.loads(run([p.fenxtool, "info", level, "--json"]).stdout)
     want = ["%s: %d tile words" % (f["file"], f["words"]) for f in info["tile_files"]]
-    want += ["object %d: %d cells" % (o["object"], o["cells"]) for o in info["objects"]]
+    want += ["object %d: %d %s" % (o["object"], o["cells"], "cell" if o["cells"] == 1 else "cells")
+             for o in info["objects"]]
     held = [letter for letter, cells in info["letters"].items() if cells]
     want.append("letters: " + (" ".join(held) if held else "none"))
     for program in build_examples(p)["level_counts"]:
