@@ -55,7 +55,6 @@ class ObjectSheetLoader {
   ObjectSheetLoader& operator=(const ObjectSheetLoader&) = delete;
   // Once only.
   ObjectSheet Take();
-  const ObjectSheetPlace& Place() const { return place_; }
 
  private:
   void Decode();
