@@ -535,7 +535,13 @@ std::vector<Sprite> OutdoorSet() {
   t[outdoor::NightSky] = Solid(Black);
   Sprite stars = Solid(Black);
   Rng rng(77);
-  for (int i = 0; i < 6; ++i) Put(stars, rng.Below(16), rng.Below(16), i % 3 == 0 ? Yellow : White);
+  for (int i = 0; i < 6; ++i) {
+    // Drawn one at a time, row before column: the order of a call's arguments is the compiler's, and
+    // the demo files are to be the same bytes on every CPU (these are the ones x86-64 builds made).
+    const int y = rng.Below(16);
+    const int x = rng.Below(16);
+    Put(stars, x, y, i % 3 == 0 ? Yellow : White);
+  }
   t[outdoor::NightStars] = stars;
   Sprite moonlit = Gradient(Black, Blue);
   t[outdoor::Moonlit] = moonlit;

@@ -154,7 +154,12 @@ TEST(ObjectSheetTest, NinetySixDistinctSpritesOfOpaqueOrClearPixels) {
   ASSERT_NE(sheet, nullptr);
   ASSERT_EQ(sheet->Width(), 256);
   ASSERT_EQ(sheet->Height(), 96);
-  std::set<std::vector<uint32_t>> cells;
+  // Ordered with std::lexicographical_compare, not the vector's <: GCC 12's libstdc++ compares
+  // vectors of unsigned words on big-endian CPUs (s390x) with a memcmp over a quarter of their bytes.
+  auto in_order = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+  };
+  std::set<std::vector<uint32_t>, decltype(in_order)> cells(in_order);
   for (int n = 0; n < 96; ++n) {
     std::vector<uint32_t> cell;
     int opaque = 0;

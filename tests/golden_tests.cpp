@@ -3,6 +3,8 @@
 //   renders.txt  fenxtool render's pictures (whole map at zooms 1 to 4, a --view, --numbers), hashed
 //                over their decoded pixels, so that an encoder change alone does not move them
 //   tmx.txt      fenxtool tmx's files: the map's bytes, and each tileset image's decoded pixels
+//   demo.txt     fenxtool demo's level and tile files, by their bytes
+// They hold on every CPU: a build for another one (./dev cross) runs the same tests against them.
 // After an intended change, re-record both files with one command (then review the diff):
 //   FENX_RECORD_GOLDEN=1 build/bin/fenx_tests --gtest_filter='GoldenTest.*'
 #include <gtest/gtest.h>
@@ -134,6 +136,22 @@ TEST_F(GoldenTest, DemoTmxExportKeepsItsBytes) {
                "# fenxtool tmx of the demo level: each file it writes, the map by its bytes, the tileset images\n"
                "# by the size and FNV-1a hash of their decoded RGBA pixels. Written by golden_tests.cpp;\n"
                "# re-record with FENX_RECORD_GOLDEN=1 build/bin/fenx_tests --gtest_filter='GoldenTest.*'\n",
+               lines);
+}
+
+TEST_F(GoldenTest, DemoFilesKeepTheirBytes) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> lines;
+  for (const std::filesystem::path& file : files) {
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(file);
+    lines.push_back(file.filename().string() + ": " + std::to_string(bytes.size()) + " bytes " +
+                    HexOf(Fnv1a(bytes.data(), bytes.size())));
+  }
+  ExpectGolden("demo.txt",
+               "# fenxtool demo: each file it writes, by its size and the FNV-1a hash of its bytes. Written by\n"
+               "# golden_tests.cpp; re-record with FENX_RECORD_GOLDEN=1 build/bin/fenx_tests --gtest_filter='GoldenTest.*'\n",
                lines);
 }
 

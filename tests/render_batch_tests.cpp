@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -273,6 +274,50 @@ TEST_F(RenderBatchTest, AWorkerProcessAnswersEveryLevelItIsSentOnALineOfItsOwn) 
   for (const auto& [level, picture] : {std::pair{"L1.FT1", "one.png"}, std::pair{"'my level.FT1'", "two.png"}}) {
     ASSERT_EQ(Run(std::string(level) + " -o single.png --zoom 2 --objects sheet.png").status, 0);
     EXPECT_TRUE(Bytes(picture) == Bytes("single.png")) << picture;
+  }
+}
+
+// The worker processes start through the program that FENX_EMULATOR names (how a build for another
+// CPU runs its copies under qemu-user): it is given the executable's path and the arguments, and the
+// pictures are those of a run without it. An emulator that cannot be started leaves the work to the
+// first process.
+TEST_F(RenderBatchTest, WorkersStartThroughTheEmulatorThatFenxEmulatorNames) {
+  WriteTiles("", "FT1");
+  std::string levels;
+  for (int i = 0; i < 6; ++i) {
+    WriteLevel("L" + std::to_string(i) + ".FT1", i);
+    levels += " L" + std::to_string(i) + ".FT1";
+  }
+  const std::string options = levels + " --objects sheet.png --jobs 3 -o ";
+  ASSERT_EQ(Run(options + "plain").status, 0);
+  const std::vector<std::string> pictures = Listing("plain");
+  ASSERT_EQ(pictures.size(), 6u);
+
+  // A recording emulator: the path it is given, then that program started (through this test's own
+  // emulator when the test runs under one).
+  const char* outer = std::getenv("FENX_EMULATOR");
+  const std::string script = std::string("#!/bin/sh\nprintf '%s\\n' \"$1\" >> started.txt\nexec ") +
+                             (outer ? "'" + std::string(outer) + "' " : "") + "\"$@\"\n";
+  test::WriteFileBytes(dir_.path() / "emulator", std::vector<uint8_t>(script.begin(), script.end()));
+  fs::permissions(dir_.path() / "emulator", fs::perms::owner_all);
+  const Result emulated = Shell("FENX_EMULATOR=./emulator '" FENX_BIN_DIR "/fenxtool' render" + options + "emulated");
+  ASSERT_EQ(emulated.status, 0) << emulated.err;
+  const std::vector<uint8_t> log = Exists("started.txt") ? Bytes("started.txt") : std::vector<uint8_t>{};
+  const std::vector<std::string> started = Lines(std::string(log.begin(), log.end()));
+  EXPECT_FALSE(started.empty());
+  EXPECT_LE(started.size(), 2u);
+  for (const std::string& path : started) EXPECT_EQ(fs::path(path).filename(), "fenxtool") << path;
+  for (const std::string& picture : pictures) {
+    EXPECT_TRUE(Bytes("emulated/" + picture) == Bytes("plain/" + picture)) << picture;
+  }
+
+  // Under qemu-user a copy's failed start shows only as its end, which fails its level: the fallback
+  // is this system's, checked where the test runs natively.
+  if (outer) return;
+  const Result missing = Shell("FENX_EMULATOR=./no-such-emulator '" FENX_BIN_DIR "/fenxtool' render" + options + "missing");
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  for (const std::string& picture : pictures) {
+    EXPECT_TRUE(Bytes("missing/" + picture) == Bytes("plain/" + picture)) << picture;
   }
 }
 

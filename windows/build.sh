@@ -23,9 +23,10 @@
 #      a. ctest in build-windows/: fenx_tests.exe and fenx_desktop_tests.exe under Wine;
 #      b. build-windows/host/: the Linux fenx_tests, whose fenxtool tests run their commands through a
 #         POSIX shell, with bin/fenxtool replaced by a script that runs fenxtool.exe under Wine: the
-#         same expected bytes and messages, from the Windows program (left out: the four tests of
-#         what Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ", a Unix
-#         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool);
+#         same expected bytes and messages, from the Windows program (left out: the tests of what
+#         Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ", a Unix
+#         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool, the
+#         emulator that FENX_EMULATOR names);
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
 #         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses.
 # Exit status 0 when everything built and every test passed.
@@ -213,6 +214,7 @@ posix_only=(
   RenderTest.OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning  # Wine's names are case-blind
   RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase    # copies bin/fenxtool, here the script, not the .exe
   RenderTest.EveryCommandThatDrawsWarnsWhenTheDefaultSheetIsMissing  # the same
+  RenderBatchTest.WorkersStartThroughTheEmulatorThatFenxEmulatorNames  # FENX_EMULATOR, for qemu-user, is POSIX's
 )
 exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")
 ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 -E "$exclude" \

@@ -34,7 +34,10 @@ struct ProgramCopyEnd {
 using ProgramCopyPtr = std::unique_ptr<TProgramCopy, ProgramCopyEnd>;
 
 // Starts the program's own executable with the arguments that follow its path; null when it
-// cannot be started. No copy inherits what the caller opens for another.
+// cannot be started. No copy inherits what the caller opens for another. On POSIX systems a
+// non-empty environment variable FENX_EMULATOR names a program (a path, or a name looked up in PATH)
+// that starts the copy instead, given the executable's path and the arguments: the emulator that runs
+// a build for another CPU (qemu-user, without the kernel's binfmt_misc).
 ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args);
 // Writes the bytes to the copy's standard input; false when the copy no longer reads it.
 bool WriteToProgramCopy(TProgramCopy& copy, const std::string& bytes);

@@ -1,5 +1,5 @@
 // The process on POSIX systems: the bytes that main was given; standard streams are binary already;
-// program copies started with posix_spawn over pipes.
+// program copies started with posix_spawn over pipes (through the emulator in FENX_EMULATOR, if any).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/files.h"
@@ -63,7 +64,13 @@ ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args) {
 
   const std::string program = ExecutablePath();
   if (program.empty()) return nullptr;
-  std::vector<std::string> texts = {program};
+  // A program built for another CPU and run by an emulator (qemu-user) is no program to this system's
+  // exec: its copies are started through the emulator that FENX_EMULATOR names.
+  const char* emulator = std::getenv("FENX_EMULATOR");
+  const bool emulated = emulator && *emulator;
+  std::vector<std::string> texts;
+  if (emulated) texts.push_back(emulator);
+  texts.push_back(program);
   texts.insert(texts.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
@@ -90,7 +97,8 @@ ProgramCopyPtr StartProgramCopy(const std::vector<std::string>& args) {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int failed = emulated ? posix_spawnp(&pid, emulator, &actions, &attributes, argv.data(), environ)
+                              : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(to_copy[0]);
