@@ -16,8 +16,10 @@
 # installed), batch_render.sh (64 levels on worker processes against --jobs 1, also read over the floors
 # of the cores' own scaling and of starting processes: at least 0.8 parallel efficiency),
 # hostile_tiles.sh (the peak memory of fenxtool render and fenxview on eight 3-byte tile files that
-# ask for 530 MB each, against the demo set: at most 50 MB more) and tiled_roundtrip.sh (fenxtool tmx
-# and import against Tiled saving the same map: at most 1 time).
+# ask for 530 MB each, against the demo set: at most 50 MB more), hostile_sheet.sh (the peak memory of
+# fenxtool render and tmx and of fenxview with an object sheet of 23000 by 23000 pixels: under
+# 200 MB) and tiled_roundtrip.sh (fenxtool tmx and import against Tiled saving the same map: at most
+# 1 time).
 #   bench/run.sh [BUILD_DIR]    (default: build; RUNS=N for the number of runs, default 15)
 # The viewer's figures need an X display (./dev bench starts an Xvfb).
 set -euo pipefail
@@ -92,7 +94,7 @@ for zoom in 1 4; do
 done
 
 # The other benchmark scripts of bench/, each printing its own lines.
-for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh bench/tiled_roundtrip.sh; do
+for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh bench/hostile_sheet.sh bench/tiled_roundtrip.sh; do
   if [ -x "$script" ]; then
     "$script" "$BUILD"
   fi

@@ -1,6 +1,7 @@
 // Build step: draws fenxview's icon, a level's corner with the letter F on a coin, and writes it as
-// the PNG sizes a desktop asks for (nearest-neighbour enlargements, as the viewer zooms) and an SVG.
-//   make_icons OUTDIR     writes OUTDIR/fenxview-16.png ... fenxview-256.png and fenxview.svg
+// the PNG sizes a desktop asks for (nearest-neighbour enlargements, as the viewer zooms), an SVG, and
+// a Windows icon file holding the same PNGs.
+//   make_icons OUTDIR     writes OUTDIR/fenxview-16.png ... fenxview-256.png, fenxview.svg, fenxview.ico
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -44,7 +45,7 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-std::vector<uint8_t> Png(const Sprite& icon, int size) {
+std::vector<uint8_t> Png(const Sprite& icon, int size, PngColour colour = PngColour::Auto) {
   PixmapPtr small = CreatePixmap(kSprite, kSprite);
   Blit(*small, icon, 0, 0);
   PixmapPtr big = CreatePixmap(size, size);
@@ -52,7 +53,41 @@ std::vector<uint8_t> Png(const Sprite& icon, int size) {
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) big->WritePixel(x, y, small->ReadPixel(x / scale, y / scale));
   }
-  return EncodePng(*big, PngColour::Auto, 9);
+  return EncodePng(*big, colour, 9);
+}
+
+// A Windows .ico: a directory of the images, each stored as a PNG (read so since Windows Vista). The
+// images are RGBA PNGs: Windows' icon reader wants 32 bits a pixel.
+std::vector<uint8_t> Ico(const Sprite& icon) {
+  std::vector<std::vector<uint8_t>> images;
+  for (int size : kIconSizes) images.push_back(Png(icon, size, PngColour::Rgba));
+  std::vector<uint8_t> out;
+  auto put16 = [&out](uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto put32 = [&put16](uint32_t v) {
+    put16(v & 0xFFFFu);
+    put16(v >> 16);
+  };
+  put16(0);  // reserved
+  put16(1);  // an icon, not a cursor
+  put16(static_cast<uint32_t>(images.size()));
+  uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+  for (size_t i = 0; i < images.size(); ++i) {
+    const int size = kIconSizes[i];
+    out.push_back(static_cast<uint8_t>(size >= 256 ? 0 : size));  // 0 stands for 256
+    out.push_back(static_cast<uint8_t>(size >= 256 ? 0 : size));
+    out.push_back(0);  // no palette
+    out.push_back(0);  // reserved
+    put16(1);          // colour planes
+    put16(32);         // bits per pixel
+    put32(static_cast<uint32_t>(images[i].size()));
+    put32(offset);
+    offset += static_cast<uint32_t>(images[i].size());
+  }
+  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+  return out;
 }
 
 // One rectangle per run of equal pixels in a row.
@@ -98,6 +133,10 @@ int main(int argc, char** argv) {
     }
     if (!fenx::art::Write(dir + "/fenxview.svg", fenx::art::Svg(icon))) {
       std::fprintf(stderr, "make_icons: %s/fenxview.svg: cannot be written\n", dir.c_str());
+      return 1;
+    }
+    if (!fenx::art::Write(dir + "/fenxview.ico", fenx::art::Ico(icon))) {
+      std::fprintf(stderr, "make_icons: %s/fenxview.ico: cannot be written\n", dir.c_str());
       return 1;
     }
   } catch (const std::exception& e) {

@@ -306,24 +306,95 @@ TEST_F(ToolOutputFaultTest, OutputsWhereNoFileCanBeMadeAreReported) {
   }
 }
 
+// The commands that write their output in many pieces, each of 1 MiB from big.rle.
+const char* const kPieceByPieceCommands[] = {"rle decode big.rle old.bin", "rle decode big.rle new.bin",
+                                             "rlew expand --flag 0xFEFE big.rle new.bin", "rle encode big.rle new.bin",
+                                             "rleb decode --pad --flag 0xFE big.rle -o new.bin"};
+
 TEST_F(ToolOutputFaultTest, WriteThatFailsPartWayLeavesNothingUnderTheFinalName) {
-  // A file-size limit of 32 KiB makes the 1 MiB output fail part way, as a full disk would; the
-  // signal it raises is ignored, so the write reports the error instead.
+  // A file-size limit of 64 KiB with its signal ignored makes the 1 MiB output's write fail part
+  // way, as a full disk would.
   WriteFileBytes(dir / "old.bin", {'o', 'l', 'd'});
-  const std::string limit = "trap '' XFSZ; ulimit -f 64;";
   const std::set<std::string> before = Names(dir.path());
-  for (const char* command : {"rle decode big.rle old.bin", "rle decode big.rle new.bin",
-                              "rlew expand --flag 0xFEFE big.rle new.bin", "rle encode big.rle new.bin"}) {
+  for (const char* command : kPieceByPieceCommands) {
     SCOPED_TRACE(command);
-    const ToolRun run = Run(command, limit);
+    const ToolRun run = Run(command, "trap '' XFSZ; ulimit -f 64;");
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find(".bin"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(".bin: cannot be written"), std::string::npos) << run.err;
     EXPECT_EQ(Names(dir.path()), before);  // no new file, no temporary file left
     EXPECT_EQ(ReadFileBytes(dir / "old.bin"), (std::vector<uint8_t>{'o', 'l', 'd'}));
   }
   // The same commands without the limit succeed, so the limit was the cause.
   EXPECT_EQ(Run("rle decode big.rle new.bin").status, 0);
   EXPECT_EQ(fs::file_size(dir / "new.bin"), size_t{1} << 20);
+}
+
+TEST_F(ToolOutputFaultTest, AFileSizeLimitInAnOrdinaryShellFailsTheWriteAndLeavesNothing) {
+  // The shell leaves SIGXFSZ at its default, as a user's shell does: fenxtool does not end part
+  // way but reports the failed write.
+  WriteFileBytes(dir / "old.bin", {'o', 'l', 'd'});
+  const std::set<std::string> before = Names(dir.path());
+  for (const char* command : kPieceByPieceCommands) {
+    SCOPED_TRACE(command);
+    const ToolRun run = Run(command, "ulimit -f 64;");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(".bin: cannot be written"), std::string::npos) << run.err;
+    EXPECT_EQ(Names(dir.path()), before);
+    EXPECT_EQ(ReadFileBytes(dir / "old.bin"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
+  EXPECT_NE(Run("rle decode big.rle new.bin", "ulimit -f 64;").err.find("new.bin: cannot be written: File too large"),
+            std::string::npos);
+}
+
+TEST_F(ToolOutputFaultTest, ASignalDuringTheWriteLeavesNoFile) {
+  // 2 GiB of zeros take fenxtool many seconds to write: the signal comes part way.
+  WriteFileBytes(dir / "zeros.rleb", {0xFF, 0xFF, 0xFF, 0x7F});
+  WriteFileBytes(dir / "old.bin", {'o', 'l', 'd'});
+  const std::set<std::string> before = Names(dir.path());
+  for (const char* signal_name : {"TERM", "INT", "HUP", "KILL"}) {
+    for (const char* output : {"old.bin", "new.bin"}) {
+      SCOPED_TRACE(std::string(signal_name) + " " + output);
+      // Every signal at its default, as in a terminal: a script's background command ignores SIGINT.
+      const CommandRun run = RunInFolder(
+          dir.path(), std::string("env --default-signal '" FENX_BIN_DIR "/fenxtool' rleb decode --pad --flag 0xFE zeros.rleb -o ") +
+                          output + " 2>/dev/null & pid=$!; sleep 0.5; kill -" + signal_name +
+                          " $pid; wait $pid; echo $?");
+      EXPECT_NE(run.out, "0\n") << "the write ended before the signal";
+      EXPECT_EQ(Names(dir.path()), before);
+      EXPECT_EQ(ReadFileBytes(dir / "old.bin"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+  }
+}
+
+TEST_F(ToolOutputFaultTest, OutputNamesUpToTheLimitAreWritten) {
+  for (const size_t length : {233, 240, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".bin";
+    EXPECT_EQ(Run("rle decode big.rle " + name).status, 0);  // a new file
+    const ToolRun again = Run("rle decode big.rle " + name);  // replacing it
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(fs::file_size(dir / name), size_t{1} << 20);
+    fs::remove(dir / name);
+  }
+  const ToolRun longer = Run("rle decode big.rle " + std::string(252, 'n') + ".bin");
+  EXPECT_EQ(longer.status, 1);
+  EXPECT_NE(longer.err.find("cannot be written: File name too long"), std::string::npos) << longer.err;
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"big.rle"});
+}
+
+TEST_F(ToolOutputFaultTest, AReplacedOutputKeepsItsMode) {
+  for (const char* mode : {"600", "640", "755"}) {
+    SCOPED_TRACE(mode);
+    WriteFileBytes(dir / "private.bin", {'o', 'l', 'd'});
+    const ToolRun run = Run("rle decode big.rle private.bin", std::string("chmod ") + mode + " private.bin;");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const CommandRun stat = RunInFolder(dir.path(), "stat -c %a private.bin");
+    EXPECT_EQ(stat.out, std::string(mode) + "\n");
+    EXPECT_EQ(fs::file_size(dir / "private.bin"), size_t{1} << 20);
+  }
+  // A new output has the mode the umask gives.
+  EXPECT_EQ(Run("rle decode big.rle new.bin", "umask 027;").status, 0);
+  EXPECT_EQ(RunInFolder(dir.path(), "stat -c %a new.bin").out, "640\n");
 }
 
 TEST_F(ToolOutputFaultTest, InputsThatAreNoFilesAreReportedWithoutBlocking) {

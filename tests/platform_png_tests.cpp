@@ -4,7 +4,11 @@
 // filtered rows); pictures large enough for many deflate bands give the same bytes on any number
 // of threads; text entries added to a PNG and read back.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
 
 #include <cstdlib>
 #include <cstring>
@@ -283,6 +287,91 @@ TEST(PngWriteTest, APictureWithoutPixelsIsRefusedWithAMessage) {
     EXPECT_TRUE(EncodePng(*empty, PngColour::Auto, 6, &error).empty());
     EXPECT_EQ(error, "a picture without pixels cannot be written as PNG");
   }
+}
+
+// --- keeping a part of a picture ---------------------------------------------------------------
+
+struct PngWriteBuffer {
+  std::vector<uint8_t> bytes;
+};
+
+void WriteToBuffer(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<PngWriteBuffer*>(png_get_io_ptr(png));
+  out->bytes.insert(out->bytes.end(), data, data + length);
+}
+
+// The picture as an 8-bit PNG of colour type RGBA or grey (the red channel), interlaced or not,
+// through libpng itself, so that the reader meets layouts our writer never makes.
+std::vector<uint8_t> LibpngEncoded(const TPixmap& picture, bool grey, bool interlaced) {
+  PngWriteBuffer out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    ADD_FAILURE() << "libpng could not write the picture";
+    return {};
+  }
+  png_set_write_fn(png, &out, WriteToBuffer, nullptr);
+  const png_uint_32 w = static_cast<png_uint_32>(picture.Width()), h = static_cast<png_uint_32>(picture.Height());
+  png_set_IHDR(png, info, w, h, 8, grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB_ALPHA,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::vector<uint8_t>> rows(h);
+  std::vector<png_bytep> pointers(h);
+  for (png_uint_32 y = 0; y < h; ++y) {
+    for (png_uint_32 x = 0; x < w; ++x) {
+      const uint32_t argb = picture.ReadPixel(static_cast<int>(x), static_cast<int>(y));
+      if (grey) {
+        rows[y].push_back(static_cast<uint8_t>(argb >> 16));
+      } else {
+        for (int shift : {16, 8, 0, 24}) rows[y].push_back(static_cast<uint8_t>(argb >> shift));
+      }
+    }
+    pointers[y] = rows[y].data();
+  }
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out.bytes;
+}
+
+TEST(PngPartTest, AKeptPartHasThePixelsOfTheWholePicturesCorner) {
+  const PixmapPtr picture = PictureOf(75, 53, Colours(200, true));
+  const PngPart parts[] = {{75, 53}, {40, 7}, {75, 1}, {3, 53}, {1, 1}, {500, 20}, {20, 500}};
+  for (const bool grey : {false, true}) {
+    for (const bool interlaced : {false, true}) {
+      SCOPED_TRACE(std::string(grey ? "grey" : "RGBA") + (interlaced ? ", interlaced" : ""));
+      const std::vector<uint8_t> png = LibpngEncoded(*picture, grey, interlaced);
+      const PixmapPtr whole = DecodePng(png.data(), png.size());
+      ASSERT_TRUE(whole);
+      for (const PngPart& part : parts) {
+        SCOPED_TRACE(std::to_string(part.width) + " by " + std::to_string(part.height));
+        const PixmapPtr kept = DecodePng(png.data(), png.size(), nullptr, [&](uint32_t w, uint32_t h) {
+          EXPECT_EQ(w, 75u);
+          EXPECT_EQ(h, 53u);
+          return part;
+        });
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->Width(), static_cast<int32_t>(std::min(part.width, 75u)));
+        ASSERT_EQ(kept->Height(), static_cast<int32_t>(std::min(part.height, 53u)));
+        for (int y = 0; y < kept->Height(); ++y) {
+          for (int x = 0; x < kept->Width(); ++x) ASSERT_EQ(kept->ReadPixel(x, y), whole->ReadPixel(x, y)) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(PngPartTest, DamageBelowTheKeptPartIsStillRefused) {
+  const std::vector<uint8_t> good = EncodePng(*PictureOf(64, 64, Colours(300, false)));
+  const auto top_row = [](uint32_t w, uint32_t) { return PngPart{w, 1}; };
+  ASSERT_TRUE(DecodePng(good.data(), good.size(), nullptr, top_row));
+  std::vector<uint8_t> damaged = good;
+  damaged[damaged.size() - 12 - 4 - 8] ^= 0x55;  // the compressed data near its end, under the IDAT's CRC
+  std::string error;
+  EXPECT_FALSE(DecodePng(damaged.data(), damaged.size(), &error, top_row));
+  EXPECT_NE(error.find("corrupt PNG"), std::string::npos) << error;
 }
 
 TEST(PngTextTest, EntriesGoAfterTheHeaderAndComeBackInOrder) {

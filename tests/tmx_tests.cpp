@@ -285,6 +285,8 @@ class TmxCommandTest : public testing::Test {
     return names;
   }
 
+  void ExpectTheSecondMapRefused(const std::string& first, const std::string& second);
+
   LevelGrid words_;
   test::TempDir dir_;
 };
@@ -362,6 +364,131 @@ TEST_F(TmxCommandTest, BadInputsAreReportedWithExitStatus1) {
     EXPECT_EQ(r.err.rfind(message, 0), 0u) << args << ": " << r.err;
     EXPECT_TRUE(Files("out").empty()) << args;
   }
+}
+
+// The output folder: a file of other content is replaced only with --force; the same map written
+// again needs none.
+TEST_F(TmxCommandTest, AFileOfOtherContentInTheFolderIsReplacedOnlyWithForce) {
+  ASSERT_EQ(Run("tmx L1.FT1 -o out --objects sheet.png").status, 0);
+  const RunResult again = Run("tmx L1.FT1 -o out --objects sheet.png");
+  EXPECT_EQ(again.status, 0) << again.err;
+  const std::string map = ReadText("out/L1_FT1.tmx");
+
+  // Edited in Tiled and not yet imported.
+  WriteFileBytes(dir_.path() / "out/L1_FT1.tmx", {'e', 'd', 'i', 't', 'e', 'd'});
+  const RunResult refused = Run("tmx L1.FT1 -o out --objects sheet.png");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "fenxtool: out: writing the map would replace L1_FT1.tmx; nothing was written "
+                         "(--force replaces them)\n");
+  EXPECT_EQ(ReadText("out/L1_FT1.tmx"), "edited");
+  const RunResult forced = Run("tmx L1.FT1 -o out --objects sheet.png --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadText("out/L1_FT1.tmx"), map);
+}
+
+// A link (to a file outside the folder) or a FIFO under an output's name: named, never written
+// through or opened, and replaced by a file with --force.
+TEST_F(TmxCommandTest, ALinkOrFifoInTheFolderIsReplacedByAFileOnlyWithForce) {
+  ASSERT_EQ(Run("tmx L1.FT1 -o out --objects sheet.png").status, 0);
+  WriteFileBytes(dir_.path() / "theirs.png", {'t', 'h', 'e', 'i', 'r', 's'});
+  std::filesystem::remove(dir_.path() / "out/low-bits.png");
+  std::filesystem::create_symlink(dir_.path() / "theirs.png", dir_.path() / "out/low-bits.png");
+  std::filesystem::remove(dir_.path() / "out/BACK1_FT1.png");
+  ASSERT_EQ(test::RunInFolder(dir_.path(), "mkfifo out/BACK1_FT1.png").status, 0);
+  const RunResult refused = Run("tmx L1.FT1 -o out --objects sheet.png");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "fenxtool: out: writing the map would replace BACK1_FT1.png, low-bits.png; nothing was "
+                         "written (--force replaces them)\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "out/low-bits.png"));
+
+  const RunResult forced = Run("tmx L1.FT1 -o out --objects sheet.png --force");
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.path() / "out/low-bits.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_.path() / "out/BACK1_FT1.png"));
+  EXPECT_EQ(ReadText("theirs.png"), "theirs");
+}
+
+// Two levels whose map names come out the same (dots, and bytes that are not UTF-8, become
+// underscores): the second does not replace the first's map without --force.
+void TmxCommandTest::ExpectTheSecondMapRefused(const std::string& first, const std::string& second) {
+  std::filesystem::remove_all(dir_.path() / "out");
+  LevelGrid other = words_;
+  other[CellIndex(5, 5)] = 0x0001;
+  WriteFileBytes(dir_.path() / first, LevelBytesFromWords(words_));
+  WriteFileBytes(dir_.path() / second, LevelBytesFromWords(other));
+  ASSERT_EQ(Run("tmx '" + first + "' -o out --objects none").status, 0);
+  const std::string map_name = TmxFileStem(first) + ".tmx";
+  ASSERT_EQ(map_name, TmxFileStem(second) + ".tmx");
+  const std::string map = ReadText("out/" + map_name);
+  const RunResult r = Run("tmx '" + second + "' -o out --objects none");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("would replace " + map_name + ";"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadText("out/" + map_name), map);
+}
+
+TEST_F(TmxCommandTest, LevelsOfTheSameMapNameDoNotReplaceEachOthersMap) {
+  ExpectTheSecondMapRefused("A.B.FT1", "A_B.FT1");
+}
+
+// POSIX names are bytes; Windows names are UTF-16 and have no such pair.
+TEST_F(TmxCommandTest, LevelsWhoseNamesDifferInBytesThatAreNotUtf8DoNotReplaceEachOthersMap) {
+  ExpectTheSecondMapRefused("\xff.FT1", "\xfe.FT1");
+}
+
+// No two outputs share a name, in any letter case: the sheet's image gives way.
+TEST_F(TmxCommandTest, TheSheetsImageNeverTakesAnotherImagesName) {
+  for (const std::string sheet : {"BACK0_FT1.png", "back0_ft1.png", "low-bits.png", "LOW-BITS.PNG"}) {
+    SCOPED_TRACE(sheet);
+    std::filesystem::remove_all(dir_.path() / "out");
+    std::filesystem::copy_file(dir_.path() / "sheet.png", dir_.path() / sheet,
+                               std::filesystem::copy_options::overwrite_existing);
+    const RunResult r = Run("tmx L1.FT1 -o out --objects " + sheet);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string xml = ReadText("out/L1_FT1.tmx");
+    EXPECT_NE(xml.find("<image source=\"objects-" + sheet + "\" width=\"256\" height=\"96\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<image source=\"BACK0_FT1.png\""), std::string::npos);
+    EXPECT_NE(xml.find("<image source=\"low-bits.png\""), std::string::npos);
+    const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / "out/BACK0_FT1.png");
+    const PixmapPtr back0 = DecodePng(png.data(), png.size());
+    ASSERT_TRUE(back0);
+    EXPECT_EQ(back0->Width(), 16);  // the tile file's strip, not the sheet
+    std::filesystem::remove(dir_.path() / sheet);
+  }
+}
+
+// An output that is an input of the run (the sheet in the folder written to) is refused, and
+// nothing is written; so is a name longer than the folder takes, before the folder is made; and
+// a write that fails part way (a file-size limit) leaves no output of the run in the folder.
+TEST_F(TmxCommandTest, NothingIsWrittenWhenAnyOutputCannotBe) {
+  std::filesystem::create_directory(dir_.path() / "maps");
+  std::filesystem::copy_file(dir_.path() / "sheet.png", dir_.path() / "maps/sheet.png");
+  const RunResult input = Run("tmx L1.FT1 -o maps --objects maps/sheet.png");
+  EXPECT_EQ(input.status, 1);
+  EXPECT_EQ(input.err, "fenxtool: maps/sheet.png: is the object sheet this map is made from; nothing was written "
+                       "(write the map into another folder)\n");
+  EXPECT_EQ(Files("maps"), std::vector<std::string>{"sheet.png"});
+  EXPECT_EQ(test::ReadFileBytes(dir_.path() / "maps/sheet.png"), test::ReadFileBytes(dir_.path() / "sheet.png"));
+
+  const std::string longest = std::string(247, 'L') + ".FT1";  // its map: 247 + 8 = 255 bytes
+  WriteFileBytes(dir_.path() / longest, LevelBytesFromWords(words_));
+  const RunResult fits = Run("tmx " + longest + " -o out --objects none");
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(Files("out").size(), 10u);
+  const std::string longer = std::string(248, 'L') + ".FT1";
+  WriteFileBytes(dir_.path() / longer, LevelBytesFromWords(words_));
+  const RunResult too_long = Run("tmx " + longer + " -o new --objects none");
+  EXPECT_EQ(too_long.status, 1);
+  EXPECT_NE(too_long.err.find("_FT1.tmx: cannot be written: File name too long; nothing was written"),
+            std::string::npos) << too_long.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "new"));
+
+  // The map is the largest file: a file-size limit (its signal ignored, so that the write fails as
+  // on a full disk) lets the images through and stops the map.
+  const RunResult limited = test::RunInFolder(
+      dir_.path(), "trap '' XFSZ; ulimit -f 16; '" FENX_BIN_DIR "/fenxtool' tmx L1.FT1 -o limited --objects none");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.err.find("L1_FT1.tmx: cannot be written"), std::string::npos) << limited.err;
+  EXPECT_TRUE(Files("limited").empty());
 }
 
 }  // namespace

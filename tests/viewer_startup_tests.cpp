@@ -5,6 +5,10 @@
 #include <optional>
 #include <set>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/path.h"
@@ -450,6 +454,7 @@ TEST_F(ViewerStartupTest, EveryEndingWithoutTheLevelSaysWhyOnStderr) {
     return "fenxview: " + (name.empty() ? "" : ResolvePath(program_folder, name) + ": ") + text + "\n";
   };
   const std::string no_dialog = ", and no open-file dialog could be shown";
+  const std::string asks = "; the open-file dialog asks for a level";
   struct Case {
     const char* name;
     std::function<void()> arrange;  // after an empty folder and a fresh scripted system
@@ -493,21 +498,56 @@ TEST_F(ViewerStartupTest, EveryEndingWithoutTheLevelSaysWhyOnStderr) {
        },
        {"MISSING.FT1"},
        line("MISSING.FT1", "not found; " + ResolvePath(ResolvePath(program_folder, "start"), "MISSING.FT1") +
-                               ": not found" + no_dialog)},
+                               ": not found" + asks) +
+           line("", "no open-file dialog could be shown")},
       {"a folder argument and no dialog",
        [&] {
          sys->AnswerDialog(std::nullopt);
          std::filesystem::create_directory(dir.path() / "levels");
        },
-       {"levels"}, line("levels", "is a folder" + no_dialog)},
+       {"levels"}, line("levels", "is a folder" + asks) + line("", "no open-file dialog could be shown")},
       {"two arguments and no dialog",
        [&] {
          WriteLevelSet(LevelGrid{});
          sys->AnswerDialog(std::nullopt);
        },
-       {"LEVEL.FT1", "LEVEL.FT1"}, line("", "one level file is taken, not 2 arguments" + no_dialog)},
-      // The user's own ways out say nothing.
-      {"a cancelled dialog", [&] { sys->AnswerDialog(""); }, {"MISSING.FT1"}, ""},
+       {"LEVEL.FT1", "LEVEL.FT1"},
+       line("", "one level file is taken, not 2 arguments" + asks) + line("", "no open-file dialog could be shown")},
+#ifndef _WIN32
+      // An argument that is no file, and the dialog asks instead: the line comes before it.
+      {"a FIFO argument",
+       [&] {
+         ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+         sys->AnswerDialog("");
+       },
+       {"pipe"}, line("pipe", "is a FIFO (named pipe), not a file" + asks)},
+      {"a device argument", [&] { sys->AnswerDialog(""); }, {"/dev/null"},
+       "fenxview: /dev/null: is a device, not a file" + asks + "\n"},
+      {"a link to nothing",
+       [&] {
+         std::filesystem::create_symlink(dir.path() / "gone.FT1", dir.path() / "link.FT1");
+         sys->AnswerDialog("");
+       },
+       {"link.FT1"}, line("link.FT1", "is a link to nothing" + asks)},
+      {"a tile file that is a FIFO",
+       [&] {
+         WriteLevelSet(LevelGrid{});
+         std::filesystem::remove(dir.path() / "SOLID2.FT1");
+         ASSERT_EQ(::mkfifo((dir / "SOLID2.FT1").c_str(), 0644), 0);
+       },
+       {"LEVEL.FT1"}, line("SOLID2.FT1", "tile file is a FIFO (named pipe), not a file")},
+      {"a tile file that is a link to a device",
+       [&] {
+         WriteLevelSet(LevelGrid{});
+         std::filesystem::remove(dir.path() / "BACK3.FT1");
+         std::filesystem::create_symlink("/dev/zero", dir.path() / "BACK3.FT1");
+       },
+       {"LEVEL.FT1"}, line("BACK3.FT1", "tile file is a link to a device, not a file")},
+#endif
+      // The user's own ways out say nothing more.
+      {"a cancelled dialog", [&] { sys->AnswerDialog(""); }, {"MISSING.FT1"},
+       line("MISSING.FT1", "not found" + asks)},
+      {"a cancelled dialog without an argument", [&] { sys->AnswerDialog(""); }, {}, ""},
       {"ESC",
        [&] {
          WriteLevelSet(LevelGrid{});

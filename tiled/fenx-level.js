@@ -142,7 +142,9 @@ function fenxRead(fileName) {
   // The export names its map after the level; the folder is the level's own, so after clearing its
   // maps the one .tmx there is this export's.
   for (const old of fenxTmxFiles(folder)) File.remove(FileInfo.joinPaths(folder, old));
-  const run = fenxRun(["tmx", FileInfo.toNativeSeparators(fileName), "-o", FileInfo.toNativeSeparators(folder)]);
+  // The folder is the extension's own: its images of an earlier opening are replaced (--force), as
+  // the level's tile files may have changed since.
+  const run = fenxRun(["tmx", FileInfo.toNativeSeparators(fileName), "-o", FileInfo.toNativeSeparators(folder), "--force"]);
   if (run.code !== 0) throw new Error(run.stderr || "fenxtool tmx failed with exit status " + run.code);
   const maps = fenxTmxFiles(folder);
   if (maps.length !== 1) {

@@ -19,6 +19,8 @@
 #   4. build-windows/fenx-windows/ and build-windows/fenx-windows.zip: fenxview.exe, fenxtool.exe
 #      (stripped, statically linked: no DLLs), objects.png, demo/, README.txt, manual/ (the manual
 #      pages as text, written by the cross build's programs) and tiled/ (the Tiled extension).
+#   the installer: build-windows/fenx-VERSION-setup.exe, made by windows/installer/make-installer.sh
+#      with NSIS from that folder (every file in it, and the icon).
 #   5. Tests, with an Xvfb when DISPLAY is unset:
 #      a. ctest in build-windows/: fenx_tests.exe and fenx_desktop_tests.exe under Wine;
 #      b. build-windows/host/: the Linux fenx_tests, whose fenxtool tests run their commands through a
@@ -28,7 +30,9 @@
 #         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool, the
 #         emulator that FENX_EMULATOR names);
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
-#         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses.
+#         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses;
+#      d. windows/tests/installer_wine_e2e.py: the installer in a Wine prefix of its own (its pages,
+#         install, associations, Start menu entry, upgrade, uninstall).
 # Exit status 0 when everything built and every test passed.
 set -euo pipefail
 
@@ -79,7 +83,7 @@ done_step() {  # name
 }
 
 # --- 1. packages -----------------------------------------------------------------------------------
-packages=(unifont man-db groff-base)
+packages=(unifont man-db groff-base nsis)
 if [ "$run_tests" -eq 1 ]; then
   packages+=(g++ cmake ninja-build pkg-config libpng-dev zlib1g-dev libexpat1-dev libzstd-dev libgtest-dev googletest libcli11-dev
              nlohmann-json3-dev xvfb xdotool x11-utils x11-apps imagemagick python3-pil)
@@ -176,6 +180,15 @@ EOF
 du -sh "$package" "$package.zip" | sed 's/^/    /'
 done_step "folder and zip"
 
+# --- the installer ---------------------------------------------------------------------------------
+say "the installer (windows/installer/make-installer.sh)"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+installer=$build/fenx-$version-setup.exe
+rm -f "$build"/fenx-*-setup.exe
+windows/installer/make-installer.sh "$package" "$build/icons/fenxview.ico" "$version" "$installer"
+du -sh "$installer" | sed 's/^/    /'
+done_step "installer"
+
 # For bench/batch_render.sh build-windows/bench: the fenxtool.exe users get, and the floor of a
 # batch's process starts, a program that only returns (linked as fenxtool.exe is), both under Wine.
 mkdir -p "$build/bench"
@@ -214,6 +227,11 @@ posix_only=(
   RenderTest.OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning  # Wine's names are case-blind
   RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase    # copies bin/fenxtool, here the script, not the .exe
   RenderTest.EveryCommandThatDrawsWarnsWhenTheDefaultSheetIsMissing  # the same
+  ToolOutputFaultTest.AFileSizeLimitInAnOrdinaryShellFailsTheWriteAndLeavesNothing  # SIGXFSZ: no Windows counterpart
+  ToolOutputFaultTest.ASignalDuringTheWriteLeavesNoFile        # POSIX signals (Windows: Ctrl+C, docs/limits.md)
+  ToolOutputFaultTest.AReplacedOutputKeepsItsMode              # POSIX permission bits
+  TmxCommandTest.ALinkOrFifoInTheFolderIsReplacedByAFileOnlyWithForce  # Wine shows a Unix link as its file; FIFOs
+  TmxCommandTest.LevelsWhoseNamesDifferInBytesThatAreNotUtf8DoNotReplaceEachOthersMap  # Windows names are UTF-16
   RenderBatchTest.WorkersStartThroughTheEmulatorThatFenxEmulatorNames  # FENX_EMULATOR, for qemu-user, is POSIX's
 )
 exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")
@@ -226,6 +244,12 @@ say "fenxview.exe end to end (windows/tests/fenxview_wine_e2e.py)"
   || failed+=("fenxview.exe end to end (failures in build-windows/e2e-failures/)")
 done_step "fenxview.exe end to end"
 
+say "the installer under Wine (windows/tests/installer_wine_e2e.py)"
+/usr/bin/python3 -B windows/tests/installer_wine_e2e.py --installer "$installer" --package "$package" \
+  --icon "$build/icons/fenxview.ico" --version "$version" --work "$build/installer-tests" \
+  || failed+=("the installer under Wine (its prefix and failures in build-windows/installer-tests/)")
+done_step "installer under Wine"
+
 say "times"
 printf '    %s\n' "${summary[@]}"
 printf '    %-34s %4d s\n' "all" "$((SECONDS - start_all))"
@@ -233,4 +257,4 @@ if [ ${#failed[@]} -gt 0 ]; then
   say "FAILED: ${failed[*]}"
   exit 1
 fi
-say "Windows build and tests passed: $package.zip"
+say "Windows build and tests passed: $package.zip, $installer"

@@ -1,8 +1,10 @@
 // fenxtool tmx and import: a level as a Tiled map (NAME.tmx and its tileset images) in an output
 // folder, and a level file from such a map after Tiled has edited it.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "level_input.h"
@@ -17,11 +19,37 @@
 namespace fenx::tool {
 namespace {
 
+// Whether an output of the map's folder would replace something that is not what it writes: a
+// file of other content, a link, anything that is not a regular file. The same bytes are no
+// replacement (a map written again).
+bool WouldReplaceOther(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(FileSystemPath(path), error);
+  if (error || !std::filesystem::exists(status)) return false;
+  if (!std::filesystem::is_regular_file(status)) return true;
+  const StreamPtr stream = OpenReadStream(path);
+  if (!stream || stream->Size() != static_cast<int64_t>(bytes.size())) return true;
+  try {
+    return stream->ReadBytes(static_cast<int32_t>(bytes.size())) != bytes;
+  } catch (const TStreamError&) {
+    return true;
+  }
+}
+
+// Whether an output is an input of the run itself (a link in its place is not: it is replaced).
+bool IsInputItself(const std::string& output, const std::string& input) {
+  std::error_code error;
+  const std::filesystem::path path = FileSystemPath(output);
+  if (std::filesystem::is_symlink(path, error)) return false;
+  return std::filesystem::equivalent(path, FileSystemPath(input), error) && !error;
+}
+
 struct TmxOptions {
   std::string level;
   std::string directory;
   std::string objects;  // empty: objects.png beside the program; "none": no sheet
   std::string encoding = "csv";
+  bool force = false;
 };
 
 void RunTmx(const TmxOptions& o) {
@@ -56,9 +84,40 @@ void RunTmx(const TmxOptions& o) {
   WarnAboutTileFiles(o.level);
   const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_place.path), *encoding);
   if (!out.error.empty()) throw ToolError(o.level, out.error);
+
+  // Everything that can be checked is checked before anything is written.
+  std::vector<std::pair<std::string, std::string>> inputs = {{o.level, "the level"}};
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    const std::string path = TileFilePath(o.level, slot, nullptr);
+    inputs.emplace_back(path, PathFileName(path));
+  }
+  if (sheet) inputs.emplace_back(sheet_place.path, "the object sheet");
+  std::string replaced;
+  for (const ExportFile& file : out.files) {
+    const std::string path = JoinPath(o.directory, file.name);
+    if (!FileNameFits(o.directory, file.name)) {
+      throw ToolError(path, "cannot be written: File name too long; nothing was written");
+    }
+    for (const auto& [input, what] : inputs) {
+      if (IsInputItself(path, input)) {
+        throw ToolError(path, "is " + what + " this map is made from; nothing was written (write the map into another folder)");
+      }
+    }
+    if (!o.force && WouldReplaceOther(path, file.bytes)) replaced += (replaced.empty() ? "" : ", ") + file.name;
+  }
+  if (!replaced.empty()) {
+    throw ToolError(o.directory, "writing the map would replace " + replaced + "; nothing was written (--force replaces them)");
+  }
   MakeDirectory(o.directory);
-  // The images first, the map last: a map never stands beside images it lacks.
-  for (const ExportFile& file : out.files) WriteOutput(JoinPath(o.directory, file.name), file.bytes);
+  // Every file is made (a name the folder cannot hold, a folder that takes no file: refused here)
+  // and written before any takes its name; the images first, the map last, so that a map never
+  // stands beside images it lacks. A link among them is replaced by the file, never written through.
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const ExportFile& file : out.files) {
+    files.push_back(std::make_unique<OutputFile>(JoinPath(o.directory, file.name), OutputLinks::Replace));
+  }
+  for (size_t i = 0; i < files.size(); ++i) files[i]->Write(out.files[i].bytes);
+  for (const std::unique_ptr<OutputFile>& file : files) file->Commit();
 }
 
 struct ImportOptions {
@@ -80,8 +139,10 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
   auto options = std::make_shared<TmxOptions>();
   CLI::App* tmx = registry.Add(program, "tmx",
                                "Write a level as a Tiled map that keeps every word: DIR/NAME.tmx (NAME: the level's "
-                               "file name, dots made underscores), a PNG tileset image per tile file and for the "
-                               "object sheet, and low-bits.png. fenxtool import reads it back.",
+                               "file name, dots and bytes that are not UTF-8 made underscores), a PNG tileset image per "
+                               "tile file and for the object sheet, and low-bits.png. A file there of other content, "
+                               "or a link, is not replaced without --force: the command names them and writes "
+                               "nothing. fenxtool import reads the map back.",
                                [options] { RunTmx(*options); });
   tmx->add_option("LEVEL", options->level,
                   "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")
@@ -90,6 +151,7 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
   tmx->add_option("--objects", options->objects,
                   "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
                   "installed share/fenx/); none: no object tileset");
+  tmx->add_flag("--force", options->force, "replace files of those names that hold something else, and links (replaced by files)");
   tmx->add_option("--encoding", options->encoding,
                   "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it when it saves");
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <random>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 #include "export/png_write.h"
 #include "platform/files.h"
 #include "platform/path.h"
+#include "platform/pending_file.h"
 
 namespace fenx::tool {
 
@@ -141,7 +141,7 @@ class TStdoutStream : public TStream {
   int32_t written_ = 0;
 };
 
-// Something that exists but is neither a regular file nor a directory.
+// Something that exists but is neither a regular file nor a directory (a link: what it points to).
 bool IsSpecialFile(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(FileSystemPath(path), error);
@@ -149,37 +149,33 @@ bool IsSpecialFile(const std::string& path) {
          !std::filesystem::is_directory(status);
 }
 
+bool IsLink(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(FileSystemPath(path), error);
+}
+
 // The file a symbolic link points to, so that the link stays a link when the output replaces the
 // file; any other path as it is.
 std::string LinkTarget(const std::string& path) {
+  if (!IsLink(path)) return path;
   std::error_code error;
-  if (!std::filesystem::is_symlink(FileSystemPath(path), error)) return path;
   const std::filesystem::path target = std::filesystem::weakly_canonical(FileSystemPath(path), error);
   return error ? path : Utf8Path(target);
 }
 
-std::string TemporaryPathBeside(const std::string& path) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    const std::string candidate =
-        JoinPath(PathDirectory(path), "." + PathFileName(path) + ".fenxtool-" + suffix + ".tmp");
-    if (GetFileType(candidate) == FileType::None) return candidate;
-  }
-  throw ToolError(path, "cannot be written: no free temporary name beside it");
-}
-
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path), name_(OutputName(path)) {
+OutputFile::OutputFile(const std::string& path, OutputLinks links) : path_(path), name_(OutputName(path)) {
   if (path == kStdio) {
     SetBinary(stdout);
     stream_ = std::make_shared<TStdoutStream>();
     return;
   }
-  if (GetFileType(path) == FileType::Directory) throw ToolError(path, "is a directory");
-  if (IsSpecialFile(path)) {
+  // In an output folder a link, device or pipe under the name is replaced by the file; a folder
+  // (not a link to one) stays an error.
+  const bool in_folder = links == OutputLinks::Replace;
+  if ((!in_folder || !IsLink(path)) && GetFileType(path) == FileType::Directory) throw ToolError(path, "is a directory");
+  if (!in_folder && IsSpecialFile(path)) {
     // A device or pipe (/dev/null, a FIFO) is written in place: moving a file over it would
     // replace the device node itself.
     errno = 0;
@@ -187,14 +183,11 @@ OutputFile::OutputFile(const std::string& path) : path_(path), name_(OutputName(
     if (!stream_) throw ToolError(path, "cannot be written: " + SystemReason("cannot be opened"));
     return;
   }
-  path_ = LinkTarget(path);
-  temp_path_ = TemporaryPathBeside(path_);
-  errno = 0;
-  stream_ = OpenWriteStream(temp_path_);
-  if (!stream_) {
-    temp_path_.clear();
-    throw ToolError(path, "cannot be written: " + SystemReason("cannot create a file there"));
-  }
+  if (!in_folder) path_ = LinkTarget(path);
+  std::string reason;
+  pending_ = BeginPendingFile(path_, &reason);
+  if (!pending_) throw ToolError(path, "cannot be written: " + reason);
+  stream_ = OpenStream(StreamSource(std::static_pointer_cast<TStream>(pending_)), StreamMode::Write);
 }
 
 OutputFile::~OutputFile() {
@@ -202,10 +195,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Discard() {
-  if (temp_path_.empty()) return;
-  if (stream_) stream_->Close();
-  RemoveFile(temp_path_);
-  temp_path_.clear();
+  if (pending_) pending_->Discard();
 }
 
 void OutputFile::Write(const uint8_t* bytes, size_t count) {
@@ -218,8 +208,9 @@ void OutputFile::Write(const uint8_t* bytes, size_t count) {
       count -= static_cast<size_t>(n);
     }
   } catch (const TStreamError& e) {
+    const std::string reason = SystemReason(e.what());
     Discard();
-    throw ToolError(name_, "cannot be written: " + SystemReason(e.what()));
+    throw ToolError(name_, "cannot be written: " + reason);
   }
 }
 
@@ -233,23 +224,13 @@ void OutputFile::Commit() {
     committed_ = true;
     return;
   }
-  if (temp_path_.empty()) {  // a device or pipe, written in place
+  if (!pending_) {  // a device or pipe, written in place
     if (stream_->Close() != 0) throw ToolError(name_, "cannot be written: " + SystemReason("write error"));
     committed_ = true;
     return;
   }
-  if (stream_->Close() != 0) {
-    const std::string reason = SystemReason("write error");
-    Discard();
-    throw ToolError(name_, "cannot be written: " + reason);
-  }
-  errno = 0;
-  if (!ReplaceFile(temp_path_, path_)) {
-    const std::string reason = SystemReason("cannot be moved into place");
-    Discard();
-    throw ToolError(name_, "cannot be written: " + reason);
-  }
-  temp_path_.clear();
+  std::string reason;
+  if (!pending_->Commit(&reason)) throw ToolError(name_, "cannot be written: " + reason);
   committed_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pending_file.h"
 #include "platform/pixmap.h"
 #include "platform/png_text.h"
 #include "platform/stream.h"
@@ -84,13 +85,20 @@ class TEndWatchStream : public TStream {
   bool ran_out_ = false;
 };
 
-// An output written atomically: a file is written under a temporary name beside the target and
-// moved into place by Commit; on any failure before that (or without Commit) the temporary file is
-// removed, so nothing half-written ever stands under the target's name. For - the bytes go to
-// standard output as they come, and so they do to a device or pipe given by its path.
+// What an output does with a symbolic link standing under its name. Follow: the link's target is
+// replaced and the link stays (an output the user named). Replace: the link itself is replaced by
+// the file, never written through, and so is a device or pipe (the files of an output folder).
+enum class OutputLinks { Follow, Replace };
+
+// An output written atomically: a file is written as a pending file (platform/pending_file.h: no
+// name, or a hidden temporary one, until complete) and takes its name by Commit; on any failure
+// before that (or without Commit) it is dropped, so nothing half-written ever stands under the
+// target's name, and a replaced file's mode is kept. For - the bytes go to standard output as they
+// come, and so they do to a device or pipe given by its path. A name the folder cannot hold is
+// refused when the output is made, before anything is written.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& path);
+  explicit OutputFile(const std::string& path, OutputLinks links = OutputLinks::Follow);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -109,7 +117,7 @@ class OutputFile {
 
   std::string path_;
   std::string name_;
-  std::string temp_path_;  // empty for standard output and for devices and pipes
+  std::shared_ptr<TPendingFile> pending_;  // null for standard output and for devices and pipes
   StreamPtr stream_;
   bool committed_ = false;
 };

@@ -16,6 +16,16 @@ enum class FileType { None, File, Directory };
 // counts as a regular file only if it can be opened as one; here it reports None.
 FileType GetFileType(const std::string& path);
 
+// What stands at a path that GetFileType reports as None, for messages: nothing, a FIFO (named
+// pipe), a device, a socket or something else; and whether a symbolic link led there (a link to
+// nothing: Nothing, through a link).
+enum class OtherFileKind { Nothing, Fifo, Device, Socket, Other };
+struct OtherFile {
+  OtherFileKind kind = OtherFileKind::Nothing;
+  bool through_link = false;
+};
+OtherFile LookAtOtherFile(const std::string& path);
+
 // Opens a file in binary mode for reading ("rb") or writing ("wb"); null on failure. Paths are UTF-8.
 // For reading it must be a regular file when it is opened, whatever GetFileType said before; a
 // directory or a FIFO gives null at once, without blocking.
@@ -42,6 +52,11 @@ std::string ExecutableDirectory();
 
 // Changes the process's current directory; false on failure.
 bool ChangeCurrentDirectory(const std::string& path);
+
+// Whether a file name is short enough for the file system of `folder` (or, while that does not
+// exist, of the nearest folder above it that does): at most 255 bytes on the common POSIX file
+// systems (what pathconf says), 255 UTF-16 units on Windows.
+bool FileNameFits(const std::string& folder, const std::string& name);
 
 // Moves a finished file into place, replacing what is there (the last step of writing outputs
 // through a temporary file). False on failure.

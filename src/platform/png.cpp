@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csetjmp>
 #include <cstring>
@@ -39,8 +40,9 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 }
 
 // Reads the header and sets up the transforms to 8-bit RGBA; stored_bits is the bits per pixel of
-// the file's own scanlines. False on a libpng error.
-bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, uint32_t* stored_bits) {
+// the file's own scanlines, passes the interlace passes to read. False on a libpng error.
+bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, uint32_t* stored_bits,
+                int* passes) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   int depth = 0, colour = 0;
@@ -52,7 +54,7 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
   if (depth == 16) png_set_strip_16(png);
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  *passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   return png_get_rowbytes(png, info) == static_cast<png_size_t>(*width) * 4;
 }
@@ -60,6 +62,18 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
 bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+// Reads every row of every pass, the first `kept_rows` into rows of full width at `kept` (which
+// gather the passes of an interlaced picture), the others into the one row at `scratch`.
+bool ReadKeptRows(png_structp png, png_infop info, int passes, png_uint_32 height, png_uint_32 kept_rows,
+                  png_bytep kept, png_size_t row_bytes, png_bytep scratch) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, y < kept_rows ? kept + y * row_bytes : scratch, nullptr);
+  }
   png_read_end(png, nullptr);
   return true;
 }
@@ -108,7 +122,7 @@ void SetMessage(std::string* error, const std::string& text) {
 
 }  // namespace
 
-PixmapPtr DecodePng(const uint8_t* data, size_t size, std::string* error) {
+PixmapPtr DecodePng(const uint8_t* data, size_t size, std::string* error, const PngPartKept& kept) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
     SetMessage(error, "not a PNG file");
     return nullptr;
@@ -132,17 +146,38 @@ PixmapPtr DecodePng(const uint8_t* data, size_t size, std::string* error) {
   PixmapPtr pixmap;
   png_uint_32 width = 0, height = 0;
   uint32_t stored_bits = 0;
-  if (info && ReadHeader(png, info, &width, &height, &stored_bits)) {
+  int passes = 1;
+  if (info && ReadHeader(png, info, &width, &height, &stored_bits, &passes)) {
     const bool can_hold = DataCanHold(size, width, height, stored_bits);
-    if (can_hold) pixmap = CreatePixmap(width, height);
+    PngPart part{width, height};
+    if (kept) {
+      part = kept(width, height);
+      part.width = std::min(part.width, width);
+      part.height = std::min(part.height, height);
+    }
+    const bool whole = part.width == width && part.height == height;
+    if (can_hold) pixmap = CreatePixmap(part.width, part.height);
     if (!can_hold) {
       std::snprintf(sink.message, sizeof sink.message, "%ux%u pixels cannot come from %zu bytes", width, height, size);
     } else if (!pixmap) {
       std::snprintf(sink.message, sizeof sink.message, "%ux%u pixels is too large", width, height);
-    } else {
+    } else if (whole) {
       std::vector<png_bytep> rows(height);
       for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixmap->Pixels() + static_cast<size_t>(y) * width * 4;
       if (!ReadRows(png, info, rows.data())) pixmap.reset();
+    } else {
+      // The kept rows at full width (an interlaced picture's passes fill them in turn), then their
+      // kept columns into the pixmap.
+      const size_t row_bytes = static_cast<size_t>(width) * 4;
+      std::vector<uint8_t> rows(row_bytes * part.height), scratch(row_bytes);
+      if (ReadKeptRows(png, info, passes, height, part.height, rows.data(), row_bytes, scratch.data())) {
+        for (png_uint_32 y = 0; y < part.height; ++y) {
+          std::memcpy(pixmap->Pixels() + static_cast<size_t>(y) * part.width * 4, rows.data() + y * row_bytes,
+                      static_cast<size_t>(part.width) * 4);
+        }
+      } else {
+        pixmap.reset();
+      }
     }
   } else if (!sink.message[0]) {
     std::snprintf(sink.message, sizeof sink.message, "unsupported PNG layout");
@@ -152,7 +187,7 @@ PixmapPtr DecodePng(const uint8_t* data, size_t size, std::string* error) {
   return pixmap;
 }
 
-PixmapPtr ReadPng(const StreamSource& source, std::string* error) {
+PixmapPtr ReadPng(const StreamSource& source, std::string* error, const PngPartKept& kept) {
   StreamPtr stream = OpenReadStream(source);
   if (!stream) {
     SetMessage(error, "cannot open the file");
@@ -167,7 +202,7 @@ PixmapPtr ReadPng(const StreamSource& source, std::string* error) {
     return nullptr;
   }
   stream->Close();
-  return DecodePng(bytes.data(), bytes.size(), error);
+  return DecodePng(bytes.data(), bytes.size(), error, kept);
 }
 
 }  // namespace fenx

@@ -82,6 +82,12 @@ bool EndsWithPng(const std::string& name) {
   return tail == ".png";
 }
 
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::optional<TmxTileset> TilesetOf(const ImagePtr& image, std::string name, std::string file) {
   if (!image || !image->pixels || image->count <= 0 || image->cell_width != TileSize ||
       image->cell_height != TileSize) {
@@ -161,9 +167,16 @@ TmxTilesets MakeTmxTilesets(const std::string& level_file_name, const std::array
     const std::string tile_file = TileFileName(slot, extension);
     tilesets[slot] = TilesetOf(tile_sets[slot], tile_file, TmxFileStem(tile_file) + ".png");
   }
+  // The sheet's image keeps the sheet's name unless another image of the map has it, in any letter
+  // case (a case-blind file system, where Tiled may open the map, would take them for one): then it
+  // is "objects-NAME", which no other image's name begins with.
   std::string sheet_image = XmlSafe(PathFileName(sheet_file_name), '_');
   if (!EndsWithPng(sheet_image)) sheet_image += ".png";
-  if (sheet_image == TmxLowBitsImage) sheet_image = "objects-" + sheet_image;  // the low bits' image has that name
+  bool taken = SameIgnoringAsciiCase(sheet_image, TmxLowBitsImage);
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    taken = taken || (tilesets[slot] && SameIgnoringAsciiCase(sheet_image, tilesets[slot]->image));
+  }
+  if (taken) sheet_image = "objects-" + sheet_image;
   tilesets[TmxObjectSheetIndex] = TilesetOf(object_sheet, TmxObjectSheetTileset, sheet_image);
 
   TmxTileset& low_bits = tilesets[TmxLowBitsIndex].emplace();

@@ -9,7 +9,8 @@
 // The map, for a level NAME.EXT (the layers and properties: tiled/tmx_layout.h):
 //   NAME_EXT.tmx     dots of the level's file name become underscores, so episodes never collide
 //   tilesets         one per tile file with frames (BACK0 .. SOLID3, image "BACK0_EXT.png", the tile
-//                    file's strip), one for the object sheet (image: the sheet's file name), and
+//                    file's strip), one for the object sheet (image: the sheet's file name, or
+//                    "objects-" and that name when another image has it in any letter case), and
 //                    "low-bits" (image "low-bits.png", the numbers 0 to 31); embedded in the map,
 //                    images referred to by bare file names beside the map
 // The map's background colour is the viewer's clear colour (#800080), so empty cells look the same.

@@ -12,13 +12,23 @@
 
 namespace fenx {
 
-ImagePtr LoadObjectSheetImage(const std::string& path) { return ObjectSheetImage(ReadObjectSheetPixels(path)); }
+PngPart ObjectSheetPart(uint32_t width, uint32_t height) {
+  const uint32_t cells_across = width / TileSize;
+  if (cells_across == 0) return {width, height};  // no cell at all: refused once read, as it is
+  if (cells_across >= ObjectSheetFrames) return {ObjectSheetFrames * TileSize, std::min<uint32_t>(height, TileSize)};
+  const uint32_t cell_rows = (ObjectSheetFrames + cells_across - 1) / cells_across;
+  return {width, std::min<uint32_t>(height, cell_rows * TileSize)};
+}
 
-PixmapPtr ReadObjectSheetPixels(const std::string& path) { return ReadPng(StreamSource(path)); }
+PixmapPtr ReadObjectSheetPixels(const std::string& path, std::string* error) {
+  return ReadPng(StreamSource(path), error, ObjectSheetPart);
+}
 
 ImagePtr ObjectSheetImage(PixmapPtr pixels) {
   return LoadCellImage(std::move(pixels), TileSize, TileSize, 0, ObjectSheetFrames);
 }
+
+ImagePtr LoadObjectSheetImage(const std::string& path) { return ObjectSheetImage(ReadObjectSheetPixels(path)); }
 
 #ifndef FENX_DATA_FROM_PROGRAM
 #define FENX_DATA_FROM_PROGRAM "../share/fenx"

@@ -12,19 +12,26 @@
 #include "level/tile_files.h"
 #include "level/tile_word.h"
 #include "platform/canvas.h"
+#include "platform/png.h"
 
 namespace fenx {
 
 inline constexpr const char* ObjectSheetFile = "objects.png";
 
+// The part of an object sheet of width by height pixels that holds its first ObjectSheetFrames
+// cells of 16 by 16: the rows of cells they lie in and, when one row of cells holds them all, only
+// their columns. A sheet of 23000 by 23000 pixels (2 GB decoded) is kept as 1536 by 16.
+PngPart ObjectSheetPart(uint32_t width, uint32_t height);
+// That part of the PNG file's picture (decoded row by row, only that part held; platform/png.h).
+PixmapPtr ReadObjectSheetPixels(const std::string& path, std::string* error = nullptr);
+
 // The first ObjectSheetFrames cells of 16 by 16 pixels of a PNG file, with the automatic image
-// flags; null when the file is missing, unreadable, no PNG or holds fewer cells. It is the two steps
-// below, which a caller may run apart: the decoding (on any thread) and the cutting into cells (on
-// the drawing layer's thread).
+// flags; null when the file is missing, unreadable, no PNG or holds fewer cells. Only the part of
+// the picture that holds them is kept (ReadObjectSheetPixels). It is two steps, which a caller may
+// run apart: the decoding (ReadObjectSheetPixels, on any thread) and the cutting into cells
+// (ObjectSheetImage, on the drawing layer's thread).
 ImagePtr LoadObjectSheetImage(const std::string& path);
-// The sheet's pixels as the cells need them; null when the file is missing, unreadable or no PNG.
-PixmapPtr ReadObjectSheetPixels(const std::string& path);
-// Those pixels cut into the sheet's cells, with the automatic image flags; null when there are none
+// Pixels of a sheet cut into its cells, with the automatic image flags; null when there are none
 // or they hold fewer than ObjectSheetFrames cells.
 ImagePtr ObjectSheetImage(PixmapPtr pixels);
 // The installed data folder relative to the program's folder, as the install puts them (bin/ and

@@ -89,8 +89,18 @@ void TellTerminal(const std::string& path, const std::string& text) {
 
 std::string WhyNoFile(const std::string& path) {
   switch (GetFileType(path)) {
-    case FileType::None:
+    case FileType::None: {
+      const OtherFile other = LookAtOtherFile(path);
+      const std::string link = other.through_link ? "is a link to " : "is ";
+      switch (other.kind) {
+        case OtherFileKind::Nothing: return other.through_link ? "is a link to nothing" : "not found";
+        case OtherFileKind::Fifo: return link + "a FIFO (named pipe), not a file";
+        case OtherFileKind::Device: return link + "a device, not a file";
+        case OtherFileKind::Socket: return link + "a socket, not a file";
+        case OtherFileKind::Other: return link + "no regular file";
+      }
       return "not found";
+    }
     case FileType::Directory:
       return "is a folder";
     case FileType::File:
@@ -118,9 +128,13 @@ std::string ChooseLevelPath(const std::vector<std::string>& args) {
     const std::string found = FindLevelArgument(args[1]);
     if (!found.empty()) return found;
   }
+  // An argument that was not taken is named, with why, before the dialog asks instead.
+  const bool argument_given = args.size() > 1;
+  if (argument_given) TellTerminal("", WhyNoLevelArgument(args) + "; the open-file dialog asks for a level");
   const std::optional<std::string> chosen = RequestFile(LevelDialogTitle, LevelDialogFilter, "");
   if (chosen) return *chosen;  // "" when cancelled, which needs no word
-  TellTerminal("", WhyNoLevelArgument(args) + ", and no open-file dialog could be shown");
+  TellTerminal("", argument_given ? "no open-file dialog could be shown"
+                                  : WhyNoLevelArgument(args) + ", and no open-file dialog could be shown");
   return "";
 }
 

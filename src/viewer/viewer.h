@@ -78,7 +78,8 @@ std::string FindLevelArgument(const std::string& argument);
 // One line on stderr for a user who started the viewer from a terminal: "fenxview: PATH: TEXT",
 // the path made absolute, or "fenxview: TEXT" for an empty path.
 void TellTerminal(const std::string& path, const std::string& text);
-// Why no file can be read at path: "not found", "is a folder", "cannot be opened (REASON)".
+// Why no file can be read at path: "not found", "is a folder", "is a FIFO (named pipe), not a
+// file", "is a link to a device, not a file", "is a link to nothing", "cannot be opened (REASON)".
 std::string WhyNoFile(const std::string& path);
 
 }  // namespace fenx

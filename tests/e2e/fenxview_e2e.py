@@ -196,13 +196,26 @@ def case_open_dialog(s, demo):
 
 
 def case_cancelled_dialog(s, demo):
-    """The dialog for no argument, two arguments and a directory; cancelling it ends the program."""
-    for args in ([], [demo, demo], [os.path.dirname(demo)], [os.path.join(s.work, "no-such-level.FT1")]):
+    """The dialog for no argument, two arguments, a directory, a missing file and a FIFO; cancelling it
+    ends the program. An argument that was not taken is named with why, once, before the dialog."""
+    missing = os.path.join(s.work, "no-such-level.FT1")
+    pipe = os.path.join(s.work, "pipe")
+    os.mkfifo(pipe)
+    asks = "; the open-file dialog asks for a level\n"
+    for args, why in (([], None), ([demo, demo], "fenxview: one level file is taken, not 2 arguments"),
+                      ([os.path.dirname(demo)], "fenxview: %s: is a folder" % os.path.dirname(demo)),
+                      ([missing], "fenxview: %s: not found" % missing),
+                      ([pipe], "fenxview: %s: is a FIFO (named pipe), not a file" % pipe)):
         proc = s.start_viewer(*args)
         dialog = s.wait_windows(DIALOG_TITLE, proc=proc)[0]
         s.answer_dialog(dialog, "Escape")
         expect_exit_0(s, proc, "cancelled dialog for %r" % args)
-        expect_quiet(s, proc, "cancelled dialog for %r" % args)
+        if why is None:
+            expect_quiet(s, proc, "cancelled dialog for %r" % args)
+        else:
+            said = s.stderr(proc)
+            if not (said.startswith(why) and said.endswith(asks) and said.count("\n") == 1):
+                raise Failure("cancelled dialog for %r: stderr is %r, not one line %r...%r" % (args, said, why, asks))
         expect_no_viewer_window(s)
 
 

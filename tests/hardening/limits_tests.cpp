@@ -434,6 +434,80 @@ TEST(PngLimits, LargePicturesWithTheirDataStillDecode) {
   EXPECT_EQ(pixmap->ReadPixel(4095, 4095), 0xFFFFFFFFu);
 }
 
+// --- object sheets -------------------------------------------------------------------------------
+
+// A grey PNG of width by height whose first `patterned` rows have the value (x * 7 + y * 13) & 0xFF
+// and the others 0x80, compressed row by row: a huge sheet from a small file.
+std::vector<uint8_t> GreySheetPng(uint32_t width, uint32_t height, uint32_t patterned) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<uint8_t>(v >> shift));
+  header.insert(header.end(), {8, 0, 0, 0, 0});
+  PutChunk(out, "IHDR", header);
+  z_stream zs{};
+  EXPECT_EQ(deflateInit(&zs, 6), Z_OK);
+  std::vector<uint8_t> idat, row(width + 1), chunk(1 << 16);
+  for (uint32_t y = 0; y < height; ++y) {
+    row[0] = 0;
+    for (uint32_t x = 0; x < width; ++x) row[x + 1] = y < patterned ? static_cast<uint8_t>(x * 7 + y * 13) : 0x80;
+    zs.next_in = row.data();
+    zs.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = chunk.data();
+      zs.avail_out = static_cast<uInt>(chunk.size());
+      deflate(&zs, flush);
+      idat.insert(idat.end(), chunk.data(), chunk.data() + (chunk.size() - zs.avail_out));
+    } while (zs.avail_out == 0 || (flush == Z_FINISH && zs.avail_in > 0));
+  }
+  deflateEnd(&zs);
+  PutChunk(out, "IDAT", idat);
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
+// Only the first 96 cells of a sheet are ever drawn: only the rows of cells they lie in are kept
+// (and, where one row of cells holds them, only their columns), whatever the sheet's size, with
+// the pixels a whole decoding gives.
+TEST(ObjectSheetLimits, ASheetKeepsOnlyTheCellsItsObjectsCanBe) {
+  struct Case {
+    uint32_t width, height;
+    int32_t kept_width, kept_height;
+  };
+  const Case cases[] = {
+      {8192, 8192, 1536, 16},   // 512 cells across: one row of cells, 96 of its cells (a 268 MB picture)
+      {256, 16384, 256, 96},    // 16 across: six rows
+      {320, 4000, 320, 80},     // 20 across: five rows, the fifth of them partly used
+      {1536, 16, 1536, 16},     // exactly the 96 cells
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
+    const std::vector<uint8_t> png = GreySheetPng(c.width, c.height, 96);
+    WriteFileBytes(dir / "objects.png", png);
+    StartAllocationWatch();
+    const ImagePtr sheet = LoadObjectSheetImage(dir / "objects.png");
+    const AllocationFigures figures = AllocationWatch();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->pixels->Width(), c.kept_width);
+    EXPECT_EQ(sheet->pixels->Height(), c.kept_height);
+    EXPECT_EQ(sheet->count, ObjectSheetFrames);
+    EXPECT_LT(figures.peak_bytes, png.size() + 8 * kMiB);
+    const PixmapPtr pixels = ReadObjectSheetPixels(dir / "objects.png");  // as stored, no mask colour
+    ASSERT_NE(pixels, nullptr);
+    for (int32_t y = 0; y < c.kept_height; ++y) {
+      for (int32_t x = 0; x < c.kept_width; ++x) {
+        const uint32_t grey = static_cast<uint8_t>(x * 7 + y * 13);
+        ASSERT_EQ(pixels->ReadPixel(x, y), 0xFF000000u | grey << 16 | grey << 8 | grey) << x << "," << y;
+      }
+    }
+  }
+  // A sheet of fewer cells is refused as before.
+  WriteFileBytes(dir / "objects.png", GreySheetPng(16 * 95, 16, 16));
+  EXPECT_EQ(LoadObjectSheetImage(dir / "objects.png"), nullptr);
+}
+
 // A chunk's length as libpng would allocate it: the header of a chunk whose data is not there.
 std::vector<uint8_t> ChunkHeader(uint32_t length, const char* kind) {
   std::vector<uint8_t> out;

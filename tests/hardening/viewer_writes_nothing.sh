@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The viewer writes nothing: fenxview runs on a level in a read-only folder under strace, is driven
 # through its keys (scrolling, zoom, object numbers, the letter check and its message box), and ends
-# with ESC. Every open the process and its threads made is checked: none may ask for writing
+# with ESC; then on a FIFO, which opens the open-file dialog, in a plain environment (below). Every open the process and its threads made is checked: none may ask for writing
 # (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, creat).
 #
 #   viewer_writes_nothing.sh FENXVIEW FENXTOOL
@@ -52,9 +52,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 write_opens() { grep -E '(open|openat|openat2)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC)|creat\(' "$1" || true; }
 
 # The level set, made by fenxtool, in a folder that is then made read-only. Making it under strace
-# shows first that the check sees writes when there are some.
+# shows first that the check sees writes when there are some (an unnamed file opened in the folder
+# counts).
 strace -f -qq -e trace=open,openat,openat2,creat -o "$WORK/control" "$FENXTOOL" demo "$WORK/control-levels" --force >/dev/null
-if ! write_opens "$WORK/control" | grep -q 'control-levels/'; then
+if ! write_opens "$WORK/control" | grep -qE 'control-levels[/"]'; then
   echo "the trace of fenxtool demo shows no open for writing: the check cannot see writes"
   exit 1
 fi
@@ -132,3 +133,84 @@ if [ -n "$left" ]; then
   exit 1
 fi
 echo "no file opened for writing; the user's folders are as empty as they were"
+
+# The open-file dialog's path, in a plain environment as a user's session has it: GSettings through
+# dconf (no GSETTINGS_BACKEND), a runtime folder of its own, a home without .config or .local. A
+# FIFO as the argument: the viewer says why it was not taken and opens the dialog. Once cancelled,
+# once answered with the level. What may be opened for writing besides the above: dconf's flag file
+# in the runtime folder, $XDG_RUNTIME_DIR/dconf/user, which dconf opens (making it and its folder
+# when missing) to read the user's settings (README and docs/limits.md say so). Nothing is made in
+# the home: no folder, no settings, no list of recent files.
+unset GSETTINGS_BACKEND XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+export HOME=$WORK/plain/home XDG_RUNTIME_DIR=$WORK/plain/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+mkfifo "$WORK/plain/pipe"
+dialog_run() {  # name, then the keys that answer the dialog
+  local name=$1; shift
+  local trace=$WORK/plain/trace-$name
+  strace -f -qq -e trace=open,openat,openat2,creat,mkdir,mkdirat -o "$trace" "$FENXVIEW" "$WORK/plain/pipe" \
+    2>"$WORK/plain/stderr-$name" &
+  VIEWER_PID=$!
+  local dialog
+  dialog=$(timeout 30 xdotool search --sync --name '^Fenx Level File$' | head -n 1) || true
+  if [ -z "$dialog" ]; then
+    echo "$name: the open-file dialog did not appear"
+    exit 1
+  fi
+  sleep 0.5
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  "$@"
+  if [ "$name" = chosen ]; then
+    WINDOW=$(timeout 30 xdotool search --sync --name '^FENX TOLMAR Level Viewer v1\.0 - DEMO\.FT1$' | head -n 1) || true
+    [ -n "$WINDOW" ] || { echo "chosen: the viewer's window did not appear"; exit 1; }
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+    press Escape
+  fi
+  for _ in $(seq 100); do kill -0 "$VIEWER_PID" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$VIEWER_PID" 2>/dev/null; then
+    echo "$name: the viewer did not end"
+    exit 1
+  fi
+  wait "$VIEWER_PID" || { echo "$name: the viewer ended with status $?"; exit 1; }
+  VIEWER_PID=
+  if ! grep -qF "fenxview: $WORK/plain/pipe: is a FIFO (named pipe), not a file; the open-file dialog asks for a level" \
+      "$WORK/plain/stderr-$name"; then
+    echo "$name: the viewer did not say why the FIFO was not taken:"
+    sed 's/^/  /' "$WORK/plain/stderr-$name"
+    exit 1
+  fi
+  # A settings write goes through dconf's D-Bus service, out of the trace's sight; without a session
+  # bus (as here) dconf says it failed.
+  if grep -q 'commit changes to dconf' "$WORK/plain/stderr-$name"; then
+    echo "$name: the dialog wrote its settings through dconf:"
+    sed 's/^/  /' "$WORK/plain/stderr-$name"
+    exit 1
+  fi
+  # Opens and folders made that succeeded (a failed one writes nothing).
+  local made
+  made=$( (write_opens "$trace"; grep -E 'mkdir(at)?\(' "$trace" || true) | grep -v ' = -1 ' |
+    grep -vE '"/dev/dri/|"/dev/null"|"/dev/tty"' | grep -vF "\"$XDG_RUNTIME_DIR/dconf" || true)
+  if [ -n "$made" ]; then
+    echo "$name: opens for writing or folders made on the dialog's path:"
+    printf '%s\n' "$made" | sed 's/^/  /'
+    exit 1
+  fi
+  left=$(find "$HOME" -mindepth 1)
+  if [ -n "$left" ]; then
+    echo "$name: written in the home:"
+    printf '%s\n' "$left" | sed 's/^/  /'
+    exit 1
+  fi
+  echo "$name: the dialog's path wrote nothing but dconf's flag file"
+}
+cancel() { xdotool key Escape 2>/dev/null || true; }
+choose() {
+  xdotool key ctrl+l 2>/dev/null || true
+  sleep 0.3
+  xdotool type --delay 30 "$LEVEL" 2>/dev/null || true
+  sleep 0.3
+  xdotool key Return 2>/dev/null || true
+}
+dialog_run cancelled cancel
+dialog_run chosen choose

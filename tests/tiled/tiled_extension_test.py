@@ -186,6 +186,18 @@ def case_reads(args, work):
         raise Failure("two levels named DEMO.FT1 share the scratch folder %s" % scratch)
     same_map_as_export(tiled, level, out, os.path.join(work, "direct-demo-again"))
 
+    # A tile file changed since the level was opened: opened again, the scratch folder's images of
+    # the first opening are replaced by the new ones.
+    back0 = os.path.join(os.path.dirname(level), "BACK0.FT1")
+    with open(back0, "rb") as f:
+        kept = f.read()
+    shutil.copy(os.path.join(os.path.dirname(args.demo), "SOLID0.FT1"), back0)
+    changed_out = os.path.join(work, "out", "changed.tmx")
+    tiled.export_ok(level, changed_out)
+    same_map_as_export(tiled, level, changed_out, os.path.join(work, "direct-changed"))
+    with open(back0, "wb") as f:
+        f.write(kept)
+
     # fenxtool found on PATH and through the setting file, as well as through FENXTOOL above; the
     # scratch folders under XDG_CACHE_HOME when it is set.
     for find in ("path", "setting"):

@@ -3,13 +3,79 @@
 // libraries costs about 20 ms and starting it about a tenth of a second, which a start with a
 // level argument never pays.
 #include <gtk/gtk.h>
+// The memory backend of the file chooser's settings.
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/desktop/dialogs_gtk.h"
 
 namespace fenx {
 namespace {
+
+// A place no folder can be made: GTK, pointed there, finds nothing and makes nothing.
+constexpr const char* kNowhere = "/dev/null/fenxview";
+
+// The open-file dialog makes the user's data folder (~/.local/share, for its list of recently used
+// files) and config folder (~/.config, for ~/.config/gtk-3.0 and its bookmarks) when they are
+// missing, only to watch them. A folder that does not exist holds none of the user's settings, so
+// GTK is pointed at a place where none can be made instead, before it first asks for the folders;
+// existing folders are left to it.
+// GTK's complaints that it could not make its folders there (the point of it) are not shown. GTK
+// logs in GLib's structured form; the process has no other log writer.
+GLogWriterOutput PassOnAllButNowhere(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  for (gsize i = 0; i < count; ++i) {
+    if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0 && fields[i].value &&
+        std::strstr(static_cast<const char*>(fields[i].value), kNowhere)) {
+      return G_LOG_WRITER_HANDLED;
+    }
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
+
+void KeepGtkFromMakingFolders() {
+  g_log_set_writer_func(PassOnAllButNowhere, nullptr, nullptr);
+  const auto keep_away = [](const char* variable, const char* default_below_home) {
+    const gchar* set = g_getenv(variable);
+    const std::string folder = set && *set ? std::string(set) : std::string(g_get_home_dir()) + default_below_home;
+    if (!g_file_test(folder.c_str(), G_FILE_TEST_EXISTS)) g_setenv(variable, kNowhere, TRUE);
+  };
+  keep_away("XDG_DATA_HOME", "/.local/share");
+  keep_away("XDG_CONFIG_HOME", "/.config");
+}
+
+// The file chooser writes its settings (the folder shown, sort order, window size) back through
+// GSettings when it closes, cancelled or not: with dconf, the user's database, through its D-Bus
+// service. GTK 3 keeps the chooser's GSettings object on the screen's GtkSettings under this name
+// and makes it only when none is there; given one over a memory backend holding the user's own
+// values, the dialog reads the user's settings as ever and its writes stay in the process.
+void KeepFileChooserSettingsInMemory() {
+  GtkSettings* gtk_settings = gtk_settings_get_default();
+  const GQuark quark = g_quark_from_static_string("-gtk-file-chooser-settings");
+  if (!gtk_settings || g_object_get_qdata(G_OBJECT(gtk_settings), quark)) return;
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gtk.Settings.FileChooser", TRUE) : nullptr;
+  if (!schema) return;
+  GSettings* user = g_settings_new_full(schema, nullptr, nullptr);
+  GSettingsBackend* memory = g_memory_settings_backend_new();
+  GSettings* copy = g_settings_new_full(schema, memory, nullptr);
+  gchar** keys = g_settings_schema_list_keys(schema);
+  for (gchar** key = keys; key && *key; ++key) {
+    if (GVariant* value = g_settings_get_user_value(user, *key)) {
+      g_settings_set_value(copy, *key, value);
+      g_variant_unref(value);
+    }
+  }
+  g_strfreev(keys);
+  g_settings_delay(copy);  // as GTK's own object: changes wait for its g_settings_apply
+  g_object_set_qdata_full(G_OBJECT(gtk_settings), quark, copy, g_object_unref);
+  g_object_unref(user);
+  g_object_unref(memory);
+  g_settings_schema_unref(schema);
+}
 
 bool StartGtk() {
   static int state = 0;  // 0 not tried yet, 1 running, -1 failed (no display)
@@ -17,6 +83,7 @@ bool StartGtk() {
     // Otherwise GTK switches the whole process to the user's locale: number formatting changes,
     // and so does the form in which the window title reaches the X server.
     gtk_disable_setlocale();
+    KeepGtkFromMakingFolders();
     state = gtk_init_check(nullptr, nullptr) ? 1 : -1;
   }
   return state == 1;
@@ -90,6 +157,7 @@ extern "C" bool FENX_DIALOGS_EXPORT fenx_gtk_request_file(const std::string& tit
                                                           const std::string& initial_path, std::string& chosen) {
   chosen.clear();
   if (!StartGtk()) return false;
+  KeepFileChooserSettingsInMemory();
   GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);

@@ -35,6 +35,24 @@ FileType GetFileType(const std::string& path) {
   return FileType::None;
 }
 
+OtherFile LookAtOtherFile(const std::string& path) {
+  OtherFile other;
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return other;
+  other.through_link = S_ISLNK(st.st_mode);
+  if (other.through_link && ::stat(path.c_str(), &st) != 0) return other;
+  if (S_ISFIFO(st.st_mode)) {
+    other.kind = OtherFileKind::Fifo;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    other.kind = OtherFileKind::Device;
+  } else if (S_ISSOCK(st.st_mode)) {
+    other.kind = OtherFileKind::Socket;
+  } else {
+    other.kind = OtherFileKind::Other;
+  }
+  return other;
+}
+
 // For reading, the file is checked again once it is open, on the open file itself: the path may
 // have become a directory or a FIFO since GetFileType looked at it, and an open of a FIFO for
 // reading would wait for a writer forever (hence O_NONBLOCK, cleared again for the reads).
@@ -105,6 +123,20 @@ std::string ExecutableDirectory() {
 }
 
 bool ChangeCurrentDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+
+bool FileNameFits(const std::string& folder, const std::string& name) {
+  std::string existing = folder.empty() ? "." : folder;
+  for (int depth = 0; depth < 256 && GetFileType(existing) != FileType::Directory; ++depth) {
+    const std::string parent = PathDirectory(existing);
+    if (parent.empty() || parent == existing) {
+      existing = parent.empty() ? "." : parent;
+      break;
+    }
+    existing = parent;
+  }
+  const long max = ::pathconf(existing.c_str(), _PC_NAME_MAX);
+  return name.size() <= (max > 0 ? static_cast<size_t>(max) : size_t{255});
+}
 
 bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 

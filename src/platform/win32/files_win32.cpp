@@ -82,6 +82,18 @@ FileType GetFileType(const std::string& path) {
   return FileType::File;
 }
 
+// What answers to a name without being a file on a disk is a device (CON, NUL, COM1).
+OtherFile LookAtOtherFile(const std::string& path) {
+  OtherFile other;
+  const std::optional<std::wstring> wide = path.empty() ? std::nullopt : WidePath(path);
+  if (!wide) return other;
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return other;
+  other.through_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  other.kind = (attributes & FILE_ATTRIBUTE_DEVICE) || !IsDiskFile(*wide) ? OtherFileKind::Device : OtherFileKind::Other;
+  return other;
+}
+
 std::FILE* OpenNativeFile(const std::string& path, bool write) {
   const std::optional<std::wstring> wide = WidePath(path);
   if (!wide || wide->empty()) return nullptr;
@@ -140,6 +152,11 @@ bool ChangeCurrentDirectory(const std::string& path) {
   if (SetCurrentDirectoryW(wide->c_str())) return true;
   SetErrnoFromLastError();
   return false;
+}
+
+bool FileNameFits(const std::string&, const std::string& name) {
+  const std::optional<std::wstring> wide = WideFromUtf8(name);
+  return wide && wide->size() <= 255;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
