@@ -18,8 +18,11 @@
 # hostile_tiles.sh (the peak memory of fenxtool render and fenxview on eight 3-byte tile files that
 # ask for 530 MB each, against the demo set: at most 50 MB more), hostile_sheet.sh (the peak memory of
 # fenxtool render and tmx and of fenxview with an object sheet of 23000 by 23000 pixels: under
-# 200 MB) and tiled_roundtrip.sh (fenxtool tmx and import against Tiled saving the same map: at most
-# 1 time).
+# 200 MB), hostile_maps.sh (fenxtool import on hostile Tiled maps against expat alone parsing them:
+# under 10 s, 300 MB and one stderr line each), tiled_roundtrip.sh (fenxtool tmx and import against
+# Tiled saving the same map: at most 1 time) and site.sh (fenxtool site of 64 levels against libpng
+# writing their pictures, its rerun against sha256sum, its bytes against the pictures', a level page
+# in chromium against one <img> of the level).
 #   bench/run.sh [BUILD_DIR]    (default: build; RUNS=N for the number of runs, default 15)
 # The viewer's figures need an X display (./dev bench starts an Xvfb).
 set -euo pipefail
@@ -94,7 +97,7 @@ for zoom in 1 4; do
 done
 
 # The other benchmark scripts of bench/, each printing its own lines.
-for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh bench/hostile_sheet.sh bench/tiled_roundtrip.sh; do
+for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh bench/hostile_sheet.sh bench/hostile_maps.sh bench/tiled_roundtrip.sh bench/site.sh; do
   if [ -x "$script" ]; then
     "$script" "$BUILD"
   fi

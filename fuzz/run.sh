@@ -12,12 +12,13 @@
 # (fuzz/regressions/<target>), and keeps what it learns in BUILD_DIR/fuzz-work/<target>/corpus, so
 # a later run goes on from there; fuzz/merge.sh (./dev fuzz-merge) merges that into the seed
 # corpora. A finding is written to BUILD_DIR/fuzz-work/<target>/artifacts/ (the mutation test's to
-# fuzz-work/fenxtool/findings/); the full log is BUILD_DIR/fuzz-work/<target>/log. To keep it as a
+# fuzz-work/fenxtool/findings/); the full log is BUILD_DIR/fuzz-work/<target>/log. A target with a
+# dictionary (fuzz/dictionaries/<target>.dict) is given it. To keep a finding as a
 # regression input, copy it into fuzz/regressions/<target>/ under a name that says what it found.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 FUZZ_DIR=$(cd "$(dirname "$0")" && pwd)
@@ -77,7 +78,10 @@ run_target() {  # target
   for dir in "$FUZZ_DIR/corpus/$target" "$FUZZ_DIR/regressions/$target"; do
     [ -d "$dir" ] && seeds+=("$dir")
   done
-  "$BUILD/fuzz/fenx_fuzz_$target" "${FUZZ_OPTIONS[@]}" -max_total_time="$SECONDS_EACH" \
+  # A target's dictionary of the pieces of its format, where it has one.
+  local dict=()
+  [ -f "$FUZZ_DIR/dictionaries/$target.dict" ] && dict=(-dict="$FUZZ_DIR/dictionaries/$target.dict")
+  "$BUILD/fuzz/fenx_fuzz_$target" "${FUZZ_OPTIONS[@]}" "${dict[@]}" -max_total_time="$SECONDS_EACH" \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "${seeds[@]}" >"$work/log" 2>&1
   echo $? >"$work/status"
 }

@@ -366,9 +366,10 @@ TEST_F(RenderTest, TheSheetBesideTheProgramIsFoundInAnyLetterCase) {
             std::vector<uint8_t>(expected->Pixels(), expected->Pixels() + expected->Pitch() * expected->Height()));
 }
 
-// render (one level and batch work) and tmx find and check their sheet in one way: a sheet named
-// must load, none is none, and a default that is missing is a warning.
-const char* const kDrawingCommands[] = {"render L.FT1 -o out.png", "render L.FT1 -o out/", "tmx L.FT1 -o out"};
+// render (one level and batch work), tmx and site find and check their sheet in one way: a sheet
+// named must load, none is none, and a default that is missing is a warning.
+const char* const kDrawingCommands[] = {"render L.FT1 -o out.png", "render L.FT1 -o out/", "tmx L.FT1 -o out",
+                                        "site L.FT1 -o out"};
 
 TEST_F(RenderTest, EveryCommandThatDrawsTakesTheSheetItIsGivenInOneWay) {
   struct Case {

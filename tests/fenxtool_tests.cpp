@@ -15,6 +15,7 @@
 #include "fenx/version.h"
 #include "platform/pixmap.h"
 #include "platform/png.h"
+#include "platform/png_text.h"
 #include "test_support.h"
 
 namespace fenx {
@@ -453,6 +454,19 @@ TEST_F(FenxtoolTest, TilesToEncodeTilesGivesTheSameFileWithoutRepeatingOptions) 
                           "transparency is dropped\n"),
             std::string::npos)
       << over.err;
+}
+
+// A record that is no tile height is quoted in one line, cut and with its controls escaped.
+TEST_F(FenxtoolTest, ARecordedTileHeightThatIsNoneIsQuotedCutAndEscaped) {
+  Write("in.ft1", VariedTileFile(2, 2, 16, false));
+  ASSERT_EQ(Run("tiles in.ft1 -o strip.png").status, kOk);
+  const std::string forged = "16\nfenxtool: forged second line \x1b[2J" + std::string(100000, 'x');
+  Write("edited.png", WithPngText(WithoutText(Read("strip.png")), {{"fenx:tile-height", forged}}));
+  const RunResult r = Run("encode-tiles edited.png out.ft1");
+  ASSERT_EQ(r.status, kOk) << r.err.substr(0, 1000);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+            "fenxtool: edited.png: warning: the recorded tile height \"16\\nfenxtool: forged second line \\x1B[2J" +
+                std::string(80 - 36, 'x') + "...\" (100036 bytes) is not 1 to 255; it is not used\n");
 }
 
 TEST_F(FenxtoolTest, AStripWithoutItsRecordIsReadAsTilesOf16By16WithANote) {

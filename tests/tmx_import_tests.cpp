@@ -358,7 +358,7 @@ TEST_F(TmxImportTest, TilesetsInTsxFilesAndTheOldTileElementsAreRead) {
   xml = xml.replace(objects.start - 21, objects.end - objects.start + 21, "<data>" + tiles + "  ");
 
   std::string asked;
-  const TmxImport in = ImportTmxDocument(xml, [&](const std::string& source, std::string&) -> std::optional<std::string> {
+  const TmxImport in = ImportTmxDocument(xml, [&](const std::string& source, size_t, std::string&) -> std::optional<std::string> {
     asked = source;
     return tsx;
   });
@@ -366,13 +366,13 @@ TEST_F(TmxImportTest, TilesetsInTsxFilesAndTheOldTileElementsAreRead) {
   EXPECT_EQ(asked, "tiles/BACK0.tsx");
   EXPECT_TRUE(DifferentCells(in.words, words).empty());
 
-  const TmxImport missing = ImportTmxDocument(xml, [](const std::string&, std::string& error) -> std::optional<std::string> {
+  const TmxImport missing = ImportTmxDocument(xml, [](const std::string&, size_t, std::string& error) -> std::optional<std::string> {
     error = "cannot be opened";
     return std::nullopt;
   });
   EXPECT_NE(missing.error.find("tileset \"tiles/BACK0.tsx\": cannot be opened"), std::string::npos) << missing.error;
   tsx = Replace(tsx, "tilewidth=\"16\"", "tilewidth=\"8\"");
-  const TmxImport narrow = ImportTmxDocument(xml, [&](const std::string&, std::string&) -> std::optional<std::string> { return tsx; });
+  const TmxImport narrow = ImportTmxDocument(xml, [&](const std::string&, size_t, std::string&) -> std::optional<std::string> { return tsx; });
   EXPECT_NE(narrow.error.find("tileset \"BACK0.FT1\": has tiles of 8 by 16 pixels"), std::string::npos) << narrow.error;
 }
 
@@ -422,7 +422,7 @@ TEST_F(TmxImportTest, WhatCannotBecomeALevelIsAnErrorNamingThePlace) {
       {Replace(xml, "<map", "<map><map"), "is no well-formed XML"},
       {xml.substr(0, xml.size() / 2), "is no well-formed XML"},
       {"<tileset name=\"x\"/>", "is no Tiled map: its root element is <tileset>"},
-      {std::string(TmxMaxDocumentBytes + 1, ' '), "a map or tileset document may have at most"},
+      {std::string(TmxMaxDocumentBytes + 1, ' '), "a map and its .tsx files may have at most 33554432 bytes together"},
       {Replace(xml, "tilecount=\"48\"", "tilecount=\"x\""), "tilecount=\"x\", which is no whole number"},
   };
   for (const auto& [document, error] : cases) {
@@ -433,34 +433,119 @@ TEST_F(TmxImportTest, WhatCannotBecomeALevelIsAnErrorNamingThePlace) {
 }
 
 // The XML parser is built with DTD support on Linux and on Windows alike; a map names no DTD, so
-// one that it names is never read, and an entity declared anywhere, directly or through a parameter
-// entity that would fetch a file, is refused.
+// one that it names is never read (nor opened), and an entity declared anywhere, directly or through
+// a parameter entity that would fetch a file, is refused before anything expands.
 TEST_F(TmxImportTest, ADtdTheMapNamesIsNeverReadAndNoEntityIsDeclared) {
-  const LevelGrid words = RandomWords(5);
-  const std::string xml = TmxDocument(words, sets, TmxEncoding::Csv);
-  const std::string body = xml.substr(xml.find("<map"));
+  const LevelGrid words = RandomWords(6);
+  const std::string xml = TmxDocument(words, sets);
+  // Without an orientation of its own the map takes any default a DTD it read would give.
+  const std::string body = Replace(xml.substr(xml.find("<map")), " orientation=\"orthogonal\"", "");
   test::TempDir dir;
-  const auto write = [](const std::filesystem::path& path, const std::string& text) {
-    test::WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  // Were this file read, its entity declaration would be refused, and its defaults would give the
+  // map an orientation no level has and rename its layers.
+  const std::string dtd = "<!ENTITY e \"entity\">\n<!ATTLIST map orientation CDATA \"isometric\">\n"
+                          "<!ATTLIST layer name CDATA #FIXED \"renamed\">\n";
+  test::WriteFileBytes(dir.path() / "outside.dtd", std::vector<uint8_t>(dtd.begin(), dtd.end()));
+  const std::string folder = dir.path().generic_string();  // "/tmp/..." or "C:/..."
+  const std::string url = (folder[0] == '/' ? "file://" : "file:///") + folder + "/outside.dtd";
+  struct Case {
+    const char* what;
+    std::string doctype;
+    const char* error;  // "" when the map becomes its level
   };
-  // Were this file read, its entity declaration would be refused and its default would rename a layer.
-  write(dir.path() / "level.dtd",
-                      "<!ENTITY hostile \"x\">\n<!ATTLIST layer name CDATA #FIXED \"renamed\">\n");
-  const std::string dtd_path = (dir.path() / "level.dtd").generic_string();
+  const Case cases[] = {
+      {"an external DTD by URL", "<!DOCTYPE map SYSTEM \"" + url + "\">\n", ""},
+      {"an external DTD by its path", "<!DOCTYPE map SYSTEM \"" + dir.path().generic_string() + "/outside.dtd\">\n", ""},
+      {"an external DTD beside the map", "<!DOCTYPE map PUBLIC \"-//fenx//map//EN\" \"outside.dtd\">\n", ""},
+      {"an internal subset that only names the DTD", "<!DOCTYPE map SYSTEM \"outside.dtd\" [\n <!-- ']' -->\n]>\n", ""},
+      {"a parameter entity naming the DTD", "<!DOCTYPE map [\n <!ENTITY % outside SYSTEM \"" + url + "\">\n %outside;\n]>\n",
+       "line 3: declares an entity"},
+      {"an internal entity", "<!DOCTYPE map [\n <!ENTITY e \"entity\">\n]>\n", "line 3: declares an entity"},
+      // What the DTD says is seen where it is read: in the document itself.
+      {"the DTD's default in an internal subset", "<!DOCTYPE map [\n <!ATTLIST map orientation CDATA \"isometric\">\n]>\n",
+       "is a map of orientation \"isometric\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string map = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.doctype + body;
+    test::WriteFileBytes(dir.path() / "map.tmx", std::vector<uint8_t>(map.begin(), map.end()));
+    const TmxImport in = ImportTmxFile((dir.path() / "map.tmx").string());
+    if (*c.error) {
+      EXPECT_NE(in.error.find(c.error), std::string::npos) << in.error;
+    } else {
+      ASSERT_EQ(in.error, "");
+      EXPECT_TRUE(DifferentCells(in.words, words).empty());
+      EXPECT_TRUE(in.warnings.empty()) << in.warnings.front();
+    }
+  }
+}
 
-  const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE map SYSTEM \"level.dtd\">\n" + body;
-  write(dir.path() / "external.tmx", external);
-  const TmxImport from_file = ImportTmxFile((dir.path() / "external.tmx").string());
-  EXPECT_EQ(from_file.error, "");
-  EXPECT_EQ(from_file.words, words);
-  const TmxImport absolute = Import("<?xml version=\"1.0\"?>\n<!DOCTYPE map SYSTEM \"file://" + dtd_path + "\">\n" + body);
-  EXPECT_EQ(absolute.error, "");
-  EXPECT_EQ(absolute.words, words);
+// --- the rebuild's rule, row by row (tiled/tmx_rebuild.h) -----------------------------------------
 
-  const TmxImport parameter =
-      Import("<?xml version=\"1.0\"?>\n<!DOCTYPE map [\n <!ENTITY % outside SYSTEM \"" + dtd_path + "\">\n %outside;\n]>\n" + body);
-  EXPECT_NE(parameter.error.find("line 3: declares an entity"), std::string::npos) << parameter.error;
-  EXPECT_EQ(parameter.words, LevelGrid{});
+TEST(RebuildCellTest, EachRowOfTheRuleGivesItsWord) {
+  const TmxCell empty{}, back0_frame0{0, 0}, solid1_frame4{5, 4}, back2_frame7{2, 7}, object9{TmxObjectSheetIndex, 9};
+  const uint16_t back2_word = TileWord(2, 7, 5);  // shows back2_frame7, low bits 5
+  struct Row {
+    const char* what;
+    RebuildCellFacts facts;
+    uint16_t word;
+    RebuildRule rule;
+    uint32_t notes;
+  };
+  using R = RebuildRule;
+  const Row rows[] = {
+      {"stored, layers show it: kept", {back2_word, true, {}, false, false, 5, back2_frame7, empty}, back2_word, R::Kept, 0},
+      {"kept, a point that shows other tiles is not taken",
+       {back2_word, true, uint16_t{0x3105}, false, false, 5, back2_frame7, empty}, back2_word, R::Kept, 0},
+      {"kept, a point of the same word", {back2_word, true, back2_word, true, false, 5, back2_frame7, empty}, back2_word,
+       R::Kept, 0},
+      {"stored, layers show it, a point's other word that shows the same: the point's",
+       {back2_word, true, TileWord(2, 7, 9), true, false, 5, back2_frame7, empty}, TileWord(2, 7, 9), R::PointWord, 0},
+      {"stored, layers show it, low bits changed", {back2_word, true, {}, false, true, 12, back2_frame7, empty},
+       TileWord(2, 7, 12), R::NewLowBits, 0},
+      {"low bits taken away", {back2_word, true, {}, false, true, 0, back2_frame7, empty}, TileWord(2, 7, 0),
+       R::NewLowBits, 0},
+      // Frames 20 and 30 of a tile file with 5 frames: both words show an empty cell.
+      {"new low bits on the point's word that kept the stored ones",
+       {TileWord(1, 20, 5), true, TileWord(1, 30, 5), true, true, 12, empty, empty}, TileWord(1, 30, 12), R::NewLowBits, 0},
+      {"a point's word with low bits of its own keeps them over the layer's",
+       {back2_word, true, TileWord(2, 7, 9), true, true, 12, back2_frame7, empty}, TileWord(2, 7, 9), R::PointWord, 0},
+      {"new low bits that make BACK0's frame 0 the empty word: low bits 1",
+       {TileWord(0, 0, 3), true, {}, false, true, 0, back0_frame0, empty}, 1, R::NewLowBits, FirstFrameLowBits},
+      {"low bits on an object's cell are left out", {uint16_t{0x3009}, true, {}, false, true, 4, empty, object9}, 0x3009,
+       R::Kept, StrayLowBits},
+      {"stored, painted over, low bits changed", {back2_word, false, {}, false, true, 7, solid1_frame4, empty},
+       TileWord(5, 4, 7), R::PaintedLowBits, 0},
+      {"stored, painted over, low bits as they were: those of the word painted over go",
+       {back2_word, false, {}, false, false, 5, solid1_frame4, empty}, TileWord(5, 4, 0), R::Painted, 0},
+      {"stored, erased", {back2_word, false, {}, false, false, 5, empty, empty}, 0, R::Painted, StrayLowBits},
+      {"stored, a point's word that shows the new tiles is not taken (the tiles were painted)",
+       {back2_word, false, TileWord(5, 4, 2), true, false, 5, solid1_frame4, empty}, TileWord(5, 4, 0), R::Painted, 0},
+      {"no stored words, a point's word that shows the layers", {{}, false, uint16_t{0x3209}, true, false, 0, empty, object9},
+       0x3209, R::PointWord, 0},
+      {"no stored words, a point's word that shows other tiles", {{}, false, uint16_t{0x3209}, false, false, 0, empty, empty},
+       0, R::PaintedLowBits, 0},
+      {"no stored words: painted with the layer's low bits", {{}, false, {}, false, false, 3, back2_frame7, empty},
+       TileWord(2, 7, 3), R::PaintedLowBits, 0},
+      // What the tiles say.
+      {"an object over a tile", {{}, false, {}, false, false, 0, back2_frame7, object9}, 0x3009, R::PaintedLowBits, 0},
+      {"a tile file's tile in the objects layer stands in", {{}, false, {}, false, false, 0, back2_frame7, solid1_frame4},
+       TileWord(5, 4, 0), R::PaintedLowBits, TileInObjects},
+      {"an object-sheet tile in the background layer", {{}, false, {}, false, false, 0, object9, empty}, 0x3009,
+       R::PaintedLowBits, ObjectInBackground},
+      {"BACK0's frame 0 painted: low bits 1", {{}, false, {}, false, false, 0, back0_frame0, empty}, 1, R::PaintedLowBits,
+       FirstFrameLowBits},
+      {"BACK0's frame 0 painted with low bits", {{}, false, {}, false, false, 6, back0_frame0, empty}, 6,
+       R::PaintedLowBits, 0},
+      {"nothing painted, low bits left out", {{}, false, {}, false, false, 6, empty, empty}, 0, R::PaintedLowBits,
+       StrayLowBits},
+  };
+  for (const Row& row : rows) {
+    const RebuildCellWord got = RebuildCell(row.facts);
+    EXPECT_EQ(got.word, row.word) << row.what;
+    EXPECT_EQ(got.rule, row.rule) << row.what;
+    EXPECT_EQ(got.notes, row.notes) << row.what;
+  }
 }
 
 // --- the command ---------------------------------------------------------------------------------
@@ -537,6 +622,8 @@ TEST_F(ImportCommandTest, AMapThatCannotBecomeALevelWritesNothing) {
       {"import map/bad.tmx -o kept.FT1", "fenxtool: map/bad.tmx: is a map of 64 by 90 cells"},
       {"import map/none.tmx -o out.FT1", "fenxtool: map/none.tmx: cannot be opened\n"},
       {"import - -o out.FT1", "fenxtool: stdin: a map must be a file"},
+      // A name that would drive the terminal is escaped in the message.
+      {"import \"$(printf 'map/esc\\033[2J.tmx')\" -o out.FT1", "fenxtool: map/esc\\x1B[2J.tmx: cannot be opened\n"},
   };
   for (const auto& [args, message] : cases) {
     EXPECT_EQ(Run(args, &err), 1) << args;

@@ -506,6 +506,17 @@ TEST_F(ViewerStartupTest, EveryEndingWithoutTheLevelSaysWhyOnStderr) {
          std::filesystem::create_directory(dir.path() / "levels");
        },
        {"levels"}, line("levels", "is a folder" + asks) + line("", "no open-file dialog could be shown")},
+      // A name that would forge a line of its own, or drive the terminal, is escaped.
+      {"a name of line breaks and terminal controls",
+       [&] {
+         sys->AnswerDialog(std::nullopt);
+         StartIn("start");
+       },
+       {"L\nfenxview: forged \xc2\x9b" "2J\x1b[0m.FT1"},
+       line("L\\nfenxview: forged \\u009B2J\\x1B[0m.FT1",
+            "not found; " + ResolvePath(ResolvePath(program_folder, "start"), "L\\nfenxview: forged \\u009B2J\\x1B[0m.FT1") +
+                ": not found" + asks) +
+           line("", "no open-file dialog could be shown")},
       {"two arguments and no dialog",
        [&] {
          WriteLevelSet(LevelGrid{});

@@ -29,6 +29,7 @@
 #         Windows has no counterpart of: FIFOs, /dev/full, symbolic links, names with < > ", a Unix
 #         pseudo-terminal, several names in other letter case side by side, a copied bin/fenxtool, the
 #         emulator that FENX_EMULATOR names);
+#         the site's browser tests among them make sites with fenxtool.exe and look at them in chromium;
 #      c. windows/tests/fenxview_wine_e2e.py on the assembled folder: keys, frames against fenxtool.exe
 #         render, message boxes, the open-file dialog, a level in a non-ASCII folder, exit statuses;
 #      d. windows/tests/installer_wine_e2e.py: the installer in a Wine prefix of its own (its pages,
@@ -233,6 +234,8 @@ posix_only=(
   TmxCommandTest.ALinkOrFifoInTheFolderIsReplacedByAFileOnlyWithForce  # Wine shows a Unix link as its file; FIFOs
   TmxCommandTest.LevelsWhoseNamesDifferInBytesThatAreNotUtf8DoNotReplaceEachOthersMap  # Windows names are UTF-16
   RenderBatchTest.WorkersStartThroughTheEmulatorThatFenxEmulatorNames  # FENX_EMULATOR, for qemu-user, is POSIX's
+  site.browser.hostile                                         # file names with < > " and bytes that are no UTF-8
+  SiteRerunTest.TheCommandDrawsABarOnATerminalAndNamesFailures # a Unix pseudo-terminal, a name with ESC
 )
 exclude=$(IFS='|'; echo "^(${posix_only[*]})\$")
 ctest --test-dir "$host" -j "$jobs" --output-on-failure --timeout 600 -E "$exclude" \

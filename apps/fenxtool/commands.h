@@ -18,12 +18,13 @@ void AddRleCommands(CLI::App& program, CommandRegistry& registry);      // rle, 
 void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx, import
 void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
 void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // render
+void AddSiteCommands(CLI::App& program, CommandRegistry& registry);     // site
 void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo
 
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
-    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddDemoCommands,
+    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddSiteCommands, AddDemoCommands,
 };
 
 }  // namespace fenx::tool

@@ -102,7 +102,7 @@ void RunRender(const RenderOptions& o) {
   const ObjectSheetPlace sheet_place = ObjectSheetOption(o.objects);
   ObjectSheetLoader sheet(sheet_place);
   const std::vector<uint8_t> png = RenderLevelFile(first, settings, OutputName(o.output), [&] {
-    return CheckedObjectSheet(sheet.Take(), sheet_place, kRenderWithoutSheet);
+    return CheckedObjectSheet(sheet.Take(), sheet_place, kWithoutSheetObjectsAreNumbers);
   });
   WriteOutput(o.output, png);
   WarnAboutTileFiles(first);

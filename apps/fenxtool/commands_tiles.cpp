@@ -16,6 +16,7 @@
 #include "platform/png.h"
 #include "platform/pixel_rule.h"
 #include "platform/png_text.h"
+#include "platform/printable_text.h"
 
 namespace fenx::tool {
 namespace {
@@ -101,7 +102,7 @@ int32_t ChooseTileHeight(const EncodeTilesOptions& o, const std::string& name, c
   if (const std::optional<std::string> text = RecordedText(record, kTileHeightKey)) {
     const std::optional<int64_t> height = ParseNumber(*text);
     if (height && *height >= 1 && *height <= 255) return static_cast<int32_t>(*height);
-    Warn(name, std::string("the recorded tile height \"") + *text + "\" is not 1 to 255; it is not used");
+    Warn(name, "the recorded tile height " + QuotedText(*text) + " is not 1 to 255; it is not used");
   }
   // Without an option or a record, a strip one cell wide is read as tiles of the levels' cell size.
   if (picture.Width() == TileSize && picture.Height() % TileSize == 0) {

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "fenx/version.h"
 #include "manual.h"
+#include "platform/printable_text.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "tool.h"
@@ -169,10 +170,10 @@ int Run(int argc, char** argv) {
     command();
     return CommandStatus();
   } catch (const ToolError& error) {
-    std::cerr << "fenxtool: " << error.what() << '\n';
+    std::cerr << "fenxtool: " << EscapedText(error.what()) << '\n';
     return error.exit_code;
   } catch (const TStreamError& error) {
-    std::cerr << "fenxtool: " << error.what() << '\n';
+    std::cerr << "fenxtool: " << EscapedText(error.what()) << '\n';
     return kExitBadInput;
   } catch (const std::bad_alloc&) {
     std::cerr << "fenxtool: out of memory\n";

@@ -12,6 +12,9 @@
 
 namespace fenx::tool {
 
+// What a command that draws objects as the viewer does says when the default sheet is missing.
+inline constexpr const char* kWithoutSheetObjectsAreNumbers = "objects are written as numbers, as the viewer does";
+
 // The place of --objects' value ("" when it was not given), warning (when `warn`) about the files
 // passed over for the default sheet.
 inline ObjectSheetPlace ObjectSheetOption(const std::string& requested, bool warn = true) {

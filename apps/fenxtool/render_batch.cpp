@@ -61,7 +61,7 @@ std::string RenderBatchLevel(const std::string& level, const std::string& output
 std::function<ImagePtr()> KeptSheet(ObjectSheetPlace place) {
   auto kept = std::make_shared<std::optional<ImagePtr>>();
   return [kept, place = std::move(place)] {
-    if (!*kept) *kept = CheckedObjectSheet(LoadObjectSheet(place), place, kRenderWithoutSheet);
+    if (!*kept) *kept = CheckedObjectSheet(LoadObjectSheet(place), place, kWithoutSheetObjectsAreNumbers);
     return **kept;
   };
 }

@@ -14,9 +14,6 @@
 
 namespace fenx::tool {
 
-// Written after the default sheet's "no object sheet there; " when it is missing.
-inline constexpr const char* kRenderWithoutSheet = "objects are written as numbers, as the viewer does";
-
 // One level file drawn into PNG bytes (RenderLevelPng), its failures ToolErrors that name the level,
 // or output_name for the picture's own. The sheet comes from load_sheet, after the level was read.
 std::vector<uint8_t> RenderLevelFile(const std::string& level, const RenderSettings& settings,

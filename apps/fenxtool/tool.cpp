@@ -11,12 +11,15 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "export/png_write.h"
 #include "platform/files.h"
 #include "platform/path.h"
 #include "platform/pending_file.h"
+#include "platform/printable_text.h"
 
 namespace fenx::tool {
 
@@ -332,11 +335,11 @@ void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t
 }
 
 void Warn(const std::string& inputName, const std::string& text) {
-  std::cerr << "fenxtool: " << inputName << ": warning: " << text << '\n';
+  std::cerr << "fenxtool: " << EscapedText(inputName + ": warning: " + text) << '\n';
 }
 
 void Note(const std::string& inputName, const std::string& text) {
-  std::cerr << "fenxtool: " << inputName << ": note: " << text << '\n';
+  std::cerr << "fenxtool: " << EscapedText(inputName + ": note: " + text) << '\n';
 }
 
 void WarnShortTileFile(const std::string& inputName, int64_t present, int64_t needed) {

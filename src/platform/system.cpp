@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/printable_text.h"
 
 namespace fenx {
 namespace {
@@ -57,10 +58,8 @@ void ShowMessageBox(const std::string& text, bool serious) {
     backend->ShowMessage(AppTitle(), text, serious);
     return;
   }
-  if (AppTitle().empty())
-    std::fprintf(stderr, "%s\n", text.c_str());
-  else
-    std::fprintf(stderr, "%s: %s\n", AppTitle().c_str(), text.c_str());
+  const std::string line = AppTitle().empty() ? text : AppTitle() + ": " + text;
+  std::fprintf(stderr, "%s\n", EscapedText(line).c_str());
 }
 
 std::optional<std::string> RequestFile(const std::string& title, const std::string& filter,

@@ -8,6 +8,8 @@
 #include <array>
 #include <limits>
 
+#include "platform/printable_text.h"
+
 namespace fenx {
 namespace {
 
@@ -301,14 +303,14 @@ TileIdsResult DecodeTileIds(std::string_view text, std::string_view encoding, st
   TileIdsResult result;
   if (encoding == "csv") {
     if (!compression.empty()) {
-      result.error = "CSV data cannot be compressed (compression=\"" + std::string(compression) + "\")";
+      result.error = "CSV data cannot be compressed (compression=" + QuotedText(compression) + ")";
       return result;
     }
     return Csv(text, expected);
   }
   if (encoding != "base64") {
     result.error = encoding.empty() ? "the data has no encoding (the tile-element form) and no tile elements"
-                                    : "the data's encoding \"" + std::string(encoding) + "\" is none of csv, base64";
+                                    : "the data's encoding " + QuotedText(encoding) + " is none of csv, base64";
     return result;
   }
   Compression kind = Compression::None;
@@ -319,7 +321,7 @@ TileIdsResult DecodeTileIds(std::string_view text, std::string_view encoding, st
   } else if (compression == "zstd") {
     kind = Compression::Zstd;
   } else if (!compression.empty()) {
-    result.error = "the data's compression \"" + std::string(compression) + "\" is none of zlib, gzip, zstd";
+    result.error = "the data's compression " + QuotedText(compression) + " is none of zlib, gzip, zstd";
     return result;
   }
   std::vector<uint8_t> packed;

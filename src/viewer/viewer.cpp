@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
+#include "platform/printable_text.h"
 #include "platform/stream.h"
 #include "platform/system.h"
 #include "vdraw/virtual_draw.h"
@@ -80,11 +81,9 @@ std::string StartViewer(const ViewerStart& start, GameFileLookup* lookup) {
 }
 
 void TellTerminal(const std::string& path, const std::string& text) {
-  if (path.empty()) {
-    std::fprintf(stderr, "%s: %s\n", ViewerProgram, text.c_str());
-  } else {
-    std::fprintf(stderr, "%s: %s: %s\n", ViewerProgram, ResolvePath(CurrentDirectory(), path).c_str(), text.c_str());
-  }
+  // Names from the command line or a folder may hold line breaks or terminal controls: escaped.
+  const std::string line = path.empty() ? text : ResolvePath(CurrentDirectory(), path) + ": " + text;
+  std::fprintf(stderr, "%s: %s\n", ViewerProgram, EscapedText(line).c_str());
 }
 
 std::string WhyNoFile(const std::string& path) {

@@ -76,7 +76,8 @@ std::string ChooseLevelPath(const std::vector<std::string>& args);
 std::string FindLevelArgument(const std::string& argument);
 
 // One line on stderr for a user who started the viewer from a terminal: "fenxview: PATH: TEXT",
-// the path made absolute, or "fenxview: TEXT" for an empty path.
+// the path made absolute, or "fenxview: TEXT" for an empty path; control characters escaped
+// (platform/printable_text.h).
 void TellTerminal(const std::string& path, const std::string& text);
 // Why no file can be read at path: "not found", "is a folder", "is a FIFO (named pipe), not a
 // file", "is a link to a device, not a file", "is a link to nothing", "cannot be opened (REASON)".

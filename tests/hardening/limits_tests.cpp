@@ -13,6 +13,8 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "rle/rle_stream.h"
 #include "test_support.h"
 #include "tiled/layer_data.h"
+#include "tiled/tmx_export.h"
 #include "tiled/tmx_import.h"
 #include "viewer/tile_sets.h"
 
@@ -649,7 +652,7 @@ TEST(TmxLimits, DocumentsAreBoundedInSizeNestingAndWhatTheyMakeTheReaderHold) {
 
   points.insert(points.size() - 6, std::string(TmxMaxDocumentBytes + 1 - points.size(), ' '));
   in = ImportTmxDocument(points, nullptr);
-  EXPECT_NE(in.error.find("bytes; a map or tileset document may have at most 33554432"), std::string::npos) << in.error;
+  EXPECT_NE(in.error.find("bytes; a map and its .tsx files may have at most 33554432 bytes together"), std::string::npos) << in.error;
 
   std::string deep = MapHead();
   for (int i = 0; i < 100000; ++i) deep += "<group>";
@@ -662,6 +665,168 @@ TEST(TmxLimits, DocumentsAreBoundedInSizeNestingAndWhatTheyMakeTheReaderHold) {
   for (int i = 0; i < 2000; ++i) layers += "<layer name=\"notes\"/>";
   in = ImportTmxDocument(layers + "</map>", nullptr);
   EXPECT_NE(in.error.find("has more than 1024 layers"), std::string::npos) << in.error;
+}
+
+// --- hostile maps: the reader's cost in proportion to its input ---------------------------------
+
+// A level's map as fenxtool tmx writes it, every layer in CSV.
+std::string LevelMap() {
+  std::array<ImagePtr, TileSetCount> images;
+  for (ImagePtr& image : images) image = LoadCellImage(CreatePixmap(16, 48 * 16), 16, 16, 0, 48, 0);
+  const ImagePtr sheet = LoadCellImage(CreatePixmap(256, 112), 16, 16, 0, ObjectSheetFrames, 0);
+  return TmxDocument(LevelGrid{}, MakeTmxTilesets("L.FT1", images, sheet, "objects.png"));
+}
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+// The map with a tileset of someone else's before its layers, and the background layer's ids given by
+// `id` for each cell.
+std::string WithForeignTileset(const std::string& tileset, const std::function<uint32_t(int32_t)>& id) {
+  std::string map = Replaced(LevelMap(), " <layer", tileset + "\n <layer");
+  const size_t data = map.find("<data encoding=\"csv\">") + 21;
+  std::string ids = "\n";
+  for (int32_t cell = 0; cell < LevelCells; ++cell) ids += std::to_string(id(cell)) + (cell + 1 < LevelCells ? "," : "\n");
+  return map.replace(data, map.find("</data>", data) - data, ids);
+}
+// A start tag padded with attributes to about `bytes`.
+std::string ManyAttributes(const std::string& tag, size_t bytes) {
+  std::string text = "<" + tag;
+  for (size_t i = 0; text.size() < bytes; ++i) text += " a" + std::to_string(i) + "=\"\"";
+  return text;
+}
+
+struct HostileMap {
+  const char* name;
+  std::function<std::string()> map;
+  std::map<std::string, std::string> tsx;  // by source
+  const char* error;                        // a part of it; "" when the map becomes a level
+  size_t max_bytes;                         // the most the reader may hold at once
+};
+
+// The inputs of a hostile-input run: a name, an id or a number of attributes far beyond any map's,
+// and names that would forge a second line. Each costs in proportion to its size, gives one line of
+// at most a few hundred bytes, and reads each .tsx once.
+std::vector<HostileMap> HostileMaps() {
+  const std::string huge_name(size_t{30} << 20, 'n');
+  const std::string tsx_head = "<?xml version=\"1.0\"?>\n<tileset name=\"notes\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\">";
+  const auto padded_tsx = [&](size_t bytes) { return tsx_head + std::string(bytes - tsx_head.size() - 10, ' ') + "</tileset>"; };
+  std::string named_tilesets;
+  for (int i = 0; i < 54; ++i) named_tilesets += " <tileset firstgid=\"" + std::to_string(9000 + 10 * i) + "\" source=\"big.tsx\"/>\n";
+  return {
+      {"a 30 MiB tileset name on every background cell",
+       [=] {
+         return WithForeignTileset("<tileset firstgid=\"9000\" name=\"" + huge_name + "\" tilewidth=\"16\" tileheight=\"16\"/>",
+                                   [](int32_t) { return 9000u; });
+       },
+       {}, "at (0, 0), (1, 0), (2, 0), (3, 0), (4, 0) and 11515 more cells: a tile of tileset \"nnnn", 100 * kMiB},
+      {"11520 distinct ids past a foreign tileset of one tile",
+       [] {
+         return WithForeignTileset("<tileset firstgid=\"9000\" name=\"notes\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\"/>",
+                                   [](int32_t cell) { return 9001u + static_cast<uint32_t>(cell); });
+       },
+       {}, "and 11515 more cells: tile ids from 9001 to 20520, beyond the 1 tiles of tileset \"notes\"", 4 * kMiB},
+      {"54 tilesets naming one 16 MiB .tsx", [=] { return Replaced(LevelMap(), " <layer", named_tilesets + " <layer"); },
+       {{"big.tsx", padded_tsx(size_t{16} << 20)}}, "", 40 * kMiB},
+      {"two .tsx files past the map's budget together",
+       [] {
+         return Replaced(LevelMap(), " <layer",
+                         " <tileset firstgid=\"9000\" source=\"a.tsx\"/>\n <tileset firstgid=\"9010\" source=\"b.tsx\"/>\n <layer");
+       },
+       {{"a.tsx", padded_tsx(size_t{20} << 20)}, {"b.tsx", padded_tsx(size_t{20} << 20)}},
+       "tileset \"b.tsx\": is 20971520 bytes; a map and its .tsx files may have at most 33554432 bytes together, of which",
+       48 * kMiB},
+      {"4 million attributes on <map>",
+       [] { return "<?xml version=\"1.0\"?>\n" + ManyAttributes("map", TmxMaxDocumentBytes - 100) + "/>"; }, {},
+       "line 2: <map> has more than 256 attributes", 4 * kMiB},
+      {"4 million attributes on a <layer>",
+       [] { return Replaced(LevelMap(), "<layer ", ManyAttributes("layer", TmxMaxDocumentBytes - 200000) + " "); }, {},
+       "<layer> has more than 256 attributes", 4 * kMiB},
+      {"a million distinct element names",
+       [] {
+         std::string map = "<?xml version=\"1.0\"?>\n<map>";
+         for (int i = 0; map.size() < (size_t{16} << 20); ++i) map += "<e" + std::to_string(i) + "/>";
+         return map + "</map>";
+       },
+       {}, "line 2: holds more than 1024 distinct names of elements and attributes", 4 * kMiB},
+      {"a million distinct attribute names, one on each element",
+       [] {
+         std::string map = "<?xml version=\"1.0\"?>\n<map>\n";
+         for (int i = 0; map.size() < (size_t{16} << 20); ++i) map += "<p a" + std::to_string(i) + "=\"\"/>";
+         return map + "</map>";
+       },
+       {}, "line 3: holds more than 1024 distinct names", 4 * kMiB},
+      {"the same attribute on many elements is no new name",
+       [] {
+         std::string points = "<objectgroup name=\"notes\">";
+         for (int i = 0; i < 20000; ++i) points += "<object id=\"" + std::to_string(i) + "\" x=\"1\" y=\"1\"/>";
+         return Replaced(LevelMap(), "</map>", points + "</objectgroup></map>");
+       },
+       {}, "", 8 * kMiB},
+      {"a thousand point layers of one name, a point in each",
+       [] {
+         std::string layers;
+         for (int i = 0; i < 1000; ++i) {
+           layers += "<objectgroup name=\"words\"><object x=\"8\" y=\"8\"><properties><property name=\"word\" "
+                     "value=\"1\"/></properties></object></objectgroup>";
+         }
+         return Replaced(LevelMap(), "</map>", layers + "</map>");
+       },
+       {}, "layer \"words\": the map has two layers of that name", 4 * kMiB},
+      {"a layer name that would forge a second line",
+       [] {
+         return Replaced(LevelMap(), "</map>",
+                         "<imagelayer name=\"x&#10;fenxtool: forged second line \xc2\x9b" "2J\x7f\"/></map>");
+       },
+       {}, "", 8 * kMiB},
+      {"an orientation that would forge a second line",
+       [] { return Replaced(LevelMap(), "orientation=\"orthogonal\"", "orientation=\"a&#xA;fenxtool: forged&#13;\xc2\x9b\""); },
+       {}, "is a map of orientation \"a\\nfenxtool: forged\\r\\u009B\"; a level is an orthogonal map", 8 * kMiB},
+      {"a width that would forge a second line",
+       [] { return Replaced(LevelMap(), "width=\"128\"", "width=\"1&#10;fenxtool: forged\""); }, {},
+       "is a map of \"1\\nfenxtool: forged\" by 90 cells", 8 * kMiB},
+      {"a .tsx name that would forge a second line",
+       [] { return Replaced(LevelMap(), " <layer", " <tileset firstgid=\"9000\" source=\"x&#10;y.tsx\"/>\n <layer"); }, {},
+       "tileset \"x\\ny.tsx\": cannot be read", 8 * kMiB},
+  };
+}
+
+// Neither a line break nor any other control character, and a few hundred bytes at most.
+void ExpectOneShortLine(const std::string& text) {
+  EXPECT_LT(text.size(), 1000u) << text.substr(0, 1000);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t byte = static_cast<uint8_t>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) < 0xA0;
+    EXPECT_FALSE(byte < 0x20 || byte == 0x7F || c1) << "byte " << i << " of " << text.substr(0, 1000);
+  }
+}
+
+TEST(TmxLimits, HostileMapsCostInProportionToTheirSizeAndSayOneShortLine) {
+  for (const HostileMap& hostile : HostileMaps()) {
+    SCOPED_TRACE(hostile.name);
+    const std::string map = hostile.map();
+    ASSERT_LE(map.size(), TmxMaxDocumentBytes);
+    std::map<std::string, int> reads;
+    StartAllocationWatch();
+    const TmxImport in = ImportTmxDocument(map, [&](const std::string& source, size_t, std::string& error) -> std::optional<std::string> {
+      ++reads[source];
+      const auto found = hostile.tsx.find(source);
+      if (found == hostile.tsx.end()) {
+        error = "cannot be read";
+        return std::nullopt;
+      }
+      return found->second;
+    });
+    EXPECT_LT(AllocationWatch().peak_bytes, hostile.max_bytes);
+    if (*hostile.error) {
+      EXPECT_NE(in.error.find(hostile.error), std::string::npos) << in.error.substr(0, 1000);
+    } else {
+      EXPECT_EQ(in.error, "");
+    }
+    ExpectOneShortLine(in.error);
+    for (const std::string& warning : in.warnings) ExpectOneShortLine(warning);
+    for (const auto& [source, count] : reads) EXPECT_EQ(count, 1) << source;
+  }
 }
 
 #ifndef _WIN32  // fenxtool is run through a POSIX shell
@@ -705,6 +870,32 @@ TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::filesystem::exists(dir.path() / "OUT"), c.status == 0);
+  }
+}
+
+// The same maps through fenxtool import, their .tsx files beside them: one line on stderr for an
+// error, a line per warning, each short and free of control characters.
+TEST(ToolLimits, FenxtoolImportOfAHostileMapSaysOneShortLine) {
+  for (const HostileMap& hostile : HostileMaps()) {
+    SCOPED_TRACE(hostile.name);
+    TempDir dir;
+    const std::string map = hostile.map();
+    WriteFileBytes(dir / "m.tmx", std::vector<uint8_t>(map.begin(), map.end()));
+    for (const auto& [source, bytes] : hostile.tsx) {
+      WriteFileBytes(dir / source, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    const CommandRun run = test::RunFenxtool(dir.path(), "import m.tmx -o OUT");
+    EXPECT_EQ(run.status, *hostile.error ? 1 : 0) << run.err.substr(0, 1000);
+    EXPECT_TRUE(run.err.empty() || run.err.back() == '\n') << run.err.substr(0, 1000);
+    size_t start = 0;
+    for (size_t end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = run.err.substr(start, end - start);
+      EXPECT_EQ(line.rfind("fenxtool: m.tmx: ", 0), 0u) << line.substr(0, 1000);
+      ExpectOneShortLine(line);
+    }
+    if (*hostile.error) {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err.substr(0, 1000);
+    }
   }
 }
 #endif

@@ -10,6 +10,7 @@
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/dialogs_gtk.h"
 #include "platform/files.h"
+#include "platform/printable_text.h"
 
 namespace fenx {
 namespace {
@@ -71,7 +72,7 @@ void ShowSystemMessage(const std::string& caption, const std::string& text, bool
   const DialogsModule& module = LoadedModule();
   if (module.show_message && module.show_message(caption, text, serious)) return;
   if (ShowSdlMessage(caption, text, serious)) return;
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fprintf(stderr, "%s\n", EscapedText(caption + ": " + text).c_str());
 }
 
 std::optional<std::string> RequestSystemFile(const std::string& title, const TFileFilter& filter,

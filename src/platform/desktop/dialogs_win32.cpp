@@ -9,6 +9,7 @@
 
 #include "platform/desktop/common_dialog_filter.h"
 #include "platform/desktop/dialogs.h"
+#include "platform/printable_text.h"
 #include "platform/win32/wide_text.h"
 
 namespace fenx {
@@ -39,7 +40,7 @@ void ShowSystemMessage(const std::string& caption, const std::string& text, bool
   UINT style = MB_OK | (serious ? MB_ICONWARNING : MB_ICONINFORMATION) | MB_SETFOREGROUND;
   if (!owner) style |= MB_TASKMODAL;
   if (MessageBoxW(owner, DisplayWideFromUtf8(text).c_str(), DisplayWideFromUtf8(caption).c_str(), style) == 0) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fprintf(stderr, "%s\n", EscapedText(caption + ": " + text).c_str());
   }
 }
 
