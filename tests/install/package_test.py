@@ -290,7 +290,8 @@ def build_examples(p):
 def example_builds_on_the_installed_library_with_cmake_and_pkg_config(p):
     tiles = os.path.join(p.demo, "BACK0.FT1")
     expected = os.path.join(p.work, "back0-fenxtool.png")
-    run([p.fenxtool, "tiles", tiles, "-o", expected])
+    # The example writes the tiles one under another: fenxtool's strip, one column.
+    run([p.fenxtool, "tiles", tiles, "-o", expected, "--columns", "1"])
     for program in build_examples(p)["tile_to_png"]:
         out = program + ".png"
         run([program, tiles, out])
