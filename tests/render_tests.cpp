@@ -193,6 +193,7 @@ TEST_F(LevelRenderTest, AMissingTileFileIsTheViewersMessageAndNoPicture) {
   fs::remove(dir_.path() / "SOLID1.FT1");
   const RenderedLevel rendered = Render(RenderSettings{});
   EXPECT_EQ(rendered.level_error, "Error loading SOLID1.FT1");
+  EXPECT_EQ(rendered.failed_path, JoinPath(dir_.path().string(), "SOLID1.FT1"));
   EXPECT_EQ(rendered.picture_error, "");
   EXPECT_TRUE(rendered.png.empty());
 }

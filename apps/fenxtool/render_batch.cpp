@@ -34,7 +34,7 @@ std::vector<uint8_t> RenderLevelFile(const std::string& level, const RenderSetti
   const LevelGrid words = ReadLevelInput(level);
   RenderedLevel rendered = RenderLevelPng(words, level, settings, std::move(load_sheet));
   if (!rendered.picture_error.empty()) throw ToolError(output_name, rendered.picture_error);
-  if (!rendered.level_error.empty()) throw ToolError("", rendered.level_error);
+  if (!rendered.level_error.empty()) throw TileFileError(level, rendered.failed_path, rendered.level_error);
   return std::move(rendered.png);
 }
 

@@ -41,8 +41,12 @@ RenderedLevel RenderLevelPng(const LevelGrid& words, const std::string& level_pa
     return result;
   }
   start.canvas = canvas;
-  result.level_error = StartViewer(start);
-  if (!result.level_error.empty()) return result;
+  GameFileLookup lookup;
+  result.level_error = StartViewer(start, &lookup);
+  if (!result.level_error.empty()) {
+    result.failed_path = lookup.failed_path;
+    return result;
+  }
   if (settings.scroll) {
     DrawMap();  // exactly the viewer's frame
   } else {

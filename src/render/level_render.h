@@ -39,6 +39,7 @@ CanvasSize RenderCanvasSize(const RenderSettings& settings);
 struct RenderedLevel {
   std::vector<uint8_t> png;   // empty on failure
   std::string level_error;    // the viewer's start-up message ("Error loading SOLID3.FT1")
+  std::string failed_path;    // where the tile file of that message was looked for ("" for none)
   std::string picture_error;  // the picture's own failure: no memory for it, or it could not be encoded
 };
 
