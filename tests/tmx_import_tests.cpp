@@ -423,6 +423,13 @@ TEST_F(TmxImportTest, WhatCannotBecomeALevelIsAnErrorNamingThePlace) {
            Replace(xml.substr(xml.find("<map")), "name=\"background\"", "name=\"&b;\""),
        "line 3: declares an entity"},
       {Replace(xml, " <layer", deep + " <layer"), "nests elements more than 64 deep"},
+      // Declarations opened inside one another without end: counted, never followed on the stack.
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE map [" + [] {
+         std::string nested;
+         for (int i = 0; i < 200000; ++i) nested += "<!x [";
+         return nested;
+       }() + xml.substr(xml.find("<map")),
+       "is no well-formed XML"},
       {Replace(xml, "<map", "<map><map"), "is no well-formed XML"},
       {xml.substr(0, xml.size() / 2), "is no well-formed XML"},
       {"<tileset name=\"x\"/>", "is no Tiled map: its root element is <tileset>"},

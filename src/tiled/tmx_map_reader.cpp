@@ -116,39 +116,44 @@ class MarkupNames {
   }
 
   // A declaration (a DOCTYPE with its internal subset, or one inside it): to its '>', past quoted
-  // literals, and past the comments, processing instructions and declarations of a subset.
+  // literals, and past the comments, processing instructions and declarations of a subset. The
+  // nesting alternates (a declaration opens a subset with '[', a subset holds declarations "<!") and
+  // is kept as a count, not as recursion, so that no input can exhaust the stack.
   size_t AfterDeclaration(size_t at) const {
+    size_t level = 0;  // even: inside a declaration; odd: inside a subset
     while (at < bytes_.size()) {
-      const char c = bytes_[at];
-      if (c == '"' || c == '\'') {
-        at = bytes_.find(c, at + 1);
-        if (at == std::string_view::npos) return at;
-        ++at;
-      } else if (c == '[') {
-        at = AfterSubset(at + 1);
-        if (at == std::string_view::npos) return at;
-      } else if (c == '>') {
-        return at + 1;
+      if (level % 2 == 0) {
+        const char c = bytes_[at];
+        if (c == '"' || c == '\'') {
+          at = bytes_.find(c, at + 1);
+          if (at == std::string_view::npos) return at;
+          ++at;
+        } else if (c == '[') {
+          ++level;
+          ++at;
+        } else if (c == '>') {
+          ++at;
+          if (level == 0) return at;
+          --level;
+        } else {
+          ++at;
+        }
       } else {
-        ++at;
+        if (Starts(at, "<!--")) {
+          at = After(at + 4, "-->");
+        } else if (Starts(at, "<?")) {
+          at = After(at + 2, "?>");
+        } else if (Starts(at, "<!")) {
+          at += 2;
+          ++level;
+        } else if (bytes_[at] == ']') {
+          ++at;
+          --level;
+        } else {
+          ++at;
+        }
+        if (at == std::string_view::npos) return at;
       }
-    }
-    return std::string_view::npos;
-  }
-  size_t AfterSubset(size_t at) const {
-    while (at < bytes_.size()) {
-      if (Starts(at, "<!--")) {
-        at = After(at + 4, "-->");
-      } else if (Starts(at, "<?")) {
-        at = After(at + 2, "?>");
-      } else if (Starts(at, "<!")) {
-        at = AfterDeclaration(at + 2);
-      } else if (bytes_[at] == ']') {
-        return at + 1;
-      } else {
-        ++at;
-      }
-      if (at == std::string_view::npos) return at;
     }
     return std::string_view::npos;
   }
