@@ -19,12 +19,14 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx, 
 void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
 void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // render
 void AddSiteCommands(CLI::App& program, CommandRegistry& registry);     // site
+void AddThumbnailCommands(CLI::App& program, CommandRegistry& registry);  // thumbnail
 void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo
 
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
-    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddSiteCommands, AddDemoCommands,
+    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddSiteCommands, AddThumbnailCommands,
+    AddDemoCommands,
 };
 
 }  // namespace fenx::tool

@@ -1,0 +1,72 @@
+// fenxtool thumbnail: a level's thumbnail as a PNG (viewer/thumbnail.h draws it), for the cards of
+// a site and for the desktop's file managers (share/thumbnailers/fenx.thumbnailer runs this
+// command). A file that is no level gets no thumbnail: exit 1 and nothing written, so that the
+// file manager shows the file type's icon instead.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "export/png_write.h"
+#include "level_input.h"
+#include "platform/files.h"
+#include "viewer/thumbnail.h"
+#include "viewer/tile_sets.h"
+
+namespace fenx::tool {
+namespace {
+
+inline constexpr NumberRange kThumbnailSizes{16, 4096};
+
+struct ThumbnailOptions {
+  std::string level;
+  std::string output;
+  std::string objects;  // empty: objects.png beside fenxtool or installed; "none": numbers
+  int64_t size = 256;
+};
+
+// The object sheet as the viewer's start-up takes it (loaded there, as the drawing layer starts
+// afresh). A sheet named on the command line must load, and is tried before anything is drawn; a
+// default one that is missing draws numbers without a warning: file managers run the command with
+// no user to read one.
+std::function<ImagePtr()> SheetLoader(const std::string& requested) {
+  if (requested == "none") return [] { return ImagePtr(); };
+  const std::string path = requested.empty() ? ObjectSheetPath(ExecutableDirectory()) : requested;
+  if (!requested.empty() && !LoadObjectSheetImage(path)) throw ObjectSheetError(path);
+  return [path] { return LoadObjectSheetImage(path); };
+}
+
+void RunThumbnail(const ThumbnailOptions& o) {
+  if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
+  const LevelGrid words = ReadLevelInput(o.level);
+  const Thumbnail thumbnail = RenderThumbnail(words, o.level, static_cast<int32_t>(o.size), SheetLoader(o.objects));
+  if (!thumbnail.picture) throw ToolError(o.level, "no memory for its thumbnail");
+  if (thumbnail.words_only) Note(o.level, "its tile files are missing or unreadable; drawn from the words alone");
+  std::string error;
+  const std::vector<uint8_t> png = EncodePng(*thumbnail.picture, PngColour::Auto, 6, &error);
+  if (png.empty()) throw ToolError(OutputName(o.output), "cannot be encoded as PNG: " + error);
+  WriteOutput(o.output, png);
+}
+
+}  // namespace
+
+void AddThumbnailCommands(CLI::App& program, CommandRegistry& registry) {
+  auto options = std::make_shared<ThumbnailOptions>();
+  CLI::App* thumbnail = registry.Add(
+      program, "thumbnail",
+      "Write a level's thumbnail: the whole map fitted into N by N pixels, its aspect kept (each pixel "
+      "the mean of those it covers). Where a tile file is missing it is drawn from the words alone, "
+      "each cell a colour for its kind: which tile file, an object, a letter, empty. A file that is no "
+      "level gets none (exit status 1, nothing written).",
+      [options] { RunThumbnail(*options); });
+  thumbnail->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")
+      ->required();
+  AddOutputOption(thumbnail, options->output, "the PNG to write, or - for standard output");
+  AddNumberOption(thumbnail, "--size", options->size, "fitted into N by N pixels", kThumbnailSizes)
+      ->capture_default_str();
+  thumbnail->add_option("--objects", options->objects,
+                        "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in "
+                        "the installed share/fenx/); none: objects as numbers");
+}
+
+}  // namespace fenx::tool
