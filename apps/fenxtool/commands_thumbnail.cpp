@@ -2,9 +2,13 @@
 // a site and for the desktop's file managers (share/thumbnailers/fenx.thumbnailer runs this
 // command). A file that is no level gets no thumbnail: exit 1 and nothing written, so that the
 // file manager shows the file type's icon instead.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "export/png_write.h"
@@ -36,6 +40,26 @@ std::function<ImagePtr()> SheetLoader(const std::string& requested) {
   return [path] { return LoadObjectSheetImage(path); };
 }
 
+// A desktop's thumbnail service makes the output file itself, empty, and may read back what is
+// written into that very file (Xfce's tumbler reads its own open handle of it, so a file that
+// replaces it under the name would go unseen). An -o that names an existing empty file is
+// therefore written into, the whole PNG at once, and emptied again when that fails; false for
+// any other output, which takes its name only when complete, as every fenxtool output does.
+bool WriteIntoEmptyFile(const std::string& path, const std::vector<uint8_t>& png) {
+  if (path == kStdio || GetFileType(path) != FileType::File) return false;
+  const StreamPtr existing = OpenReadStream(path);
+  if (!existing || existing->Size() != 0) return false;
+  errno = 0;
+  std::FILE* file = OpenNativeFile(path, /*write=*/true);
+  if (!file) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return true;
+  const std::string reason = errno != 0 ? std::strerror(errno) : "the disk may be full";
+  if (std::FILE* emptied = OpenNativeFile(path, /*write=*/true)) std::fclose(emptied);
+  throw ToolError(OutputName(path), "cannot be written: " + reason);
+}
+
 void RunThumbnail(const ThumbnailOptions& o) {
   if (o.level == kStdio) throw ToolError("stdin", "a level must be a file: its tile files are looked up beside it");
   const LevelGrid words = ReadLevelInput(o.level);
@@ -45,7 +69,7 @@ void RunThumbnail(const ThumbnailOptions& o) {
   std::string error;
   const std::vector<uint8_t> png = EncodePng(*thumbnail.picture, PngColour::Auto, 6, &error);
   if (png.empty()) throw ToolError(OutputName(o.output), "cannot be encoded as PNG: " + error);
-  WriteOutput(o.output, png);
+  if (!WriteIntoEmptyFile(o.output, png)) WriteOutput(o.output, png);
 }
 
 }  // namespace
