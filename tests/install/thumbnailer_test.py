@@ -94,11 +94,12 @@ class Setup:
         run(["cmake", "--install", build, "--prefix", self.installed], timeout=300)
         self.fenxtool = os.path.join(self.installed, "bin", "fenxtool")
 
-        # The demo level with its tile files; the same level alone; a level of other words alone;
-        # files that are no level.
+        # The demo level with its tile files (in a folder whose name needs quoting in a shell and
+        # escaping in a URI); the same level alone; a level of other words alone; files that are no
+        # level.
         self.files = os.path.join(self.work, "files")
-        run([self.fenxtool, "demo", os.path.join(self.files, "with-tiles")])
-        self.with_tiles = os.path.join(self.files, "with-tiles", "DEMO.FT1")
+        run([self.fenxtool, "demo", os.path.join(self.files, "with tiles, it's 100% & more")])
+        self.with_tiles = os.path.join(self.files, "with tiles, it's 100% & more", "DEMO.FT1")
         os.makedirs(os.path.join(self.files, "alone"))
         self.alone = os.path.join(self.files, "alone", "DEMO.FT1")
         shutil.copy(self.with_tiles, self.alone)
