@@ -329,8 +329,8 @@ TEST_F(FenxtoolTest, TilesTakesOverridesAndReinterpretsTheData) {
   const PixmapPtr header = ReadPicture("header.png");
   const PixmapPtr over = ReadPicture("over.png");
   ASSERT_TRUE(header && over);
-  EXPECT_EQ(header->Width(), 8);
-  EXPECT_EQ(header->Height(), 4);
+  EXPECT_EQ(header->Width(), 16);  // the two tiles side by side
+  EXPECT_EQ(header->Height(), 2);
   EXPECT_EQ(over->Width(), 16);
   EXPECT_EQ(over->Height(), 1);
   EXPECT_EQ(over->ReadPixel(7, 0), 0xFF0000AAu);   // first group: plane 0 = 01
@@ -358,7 +358,7 @@ TEST_F(FenxtoolTest, EncodeTilesAndTilesRoundTrip) {
   ASSERT_EQ(file.size(), 3u + 2 * 3 * 2 * 5);
   EXPECT_EQ(ToHex({file[0], file[1], file[2]}), "02 02 03");
 
-  ASSERT_EQ(Run("tiles out.ft1 -o back.png --masked").status, kOk);
+  ASSERT_EQ(Run("tiles out.ft1 -o back.png --masked --columns 1").status, kOk);
   const PixmapPtr back = ReadPicture("back.png");
   ASSERT_TRUE(back);
   ASSERT_EQ(back->Width(), 16);
@@ -443,7 +443,7 @@ TEST_F(FenxtoolTest, TilesToEncodeTilesGivesTheSameFileWithoutRepeatingOptions) 
 
   // Options given win over the record: here a height of 24 (one tile) and no mask.
   Write("in.ft1", VariedTileFile(3, 2, 8, true));
-  ASSERT_EQ(Run("tiles in.ft1 -o strip.png --masked").status, kOk);
+  ASSERT_EQ(Run("tiles in.ft1 -o strip.png --masked --columns 1").status, kOk);
   const RunResult over = Run("encode-tiles strip.png out.ft1 --tile-height 24 --no-masked");
   ASSERT_EQ(over.status, kOk) << over.err;
   const std::vector<uint8_t> file = Read("out.ft1");
@@ -476,11 +476,11 @@ TEST_F(FenxtoolTest, AStripWithoutItsRecordIsReadAsTilesOf16By16WithANote) {
   Write("edited.png", WithoutText(Read("strip.png")));
   const RunResult r = Run("encode-tiles edited.png out.ft1");
   ASSERT_EQ(r.status, kOk) << r.err;
-  EXPECT_EQ(r.err, "fenxtool: edited.png: note: no tile height recorded in the picture: read as tiles of 16 by 16 "
-                   "pixels (--tile-height to choose)\n");
+  EXPECT_EQ(r.err, "fenxtool: edited.png: note: no tile layout recorded in the picture: read as tiles of 16 by 16 "
+                   "pixels, 2 across, row by row (--columns and --tile-height to choose)\n");
   EXPECT_EQ(ToHex(Read("out.ft1")), ToHex(tiles16));
 
-  // Another width, or a height that 16 does not divide, is one tile, as before, without a note.
+  // A width or height that 16 does not divide is one tile, as before, without a note.
   const std::vector<uint8_t> tiles8 = VariedTileFile(3, 2, 8, false);
   Write("in.ft1", tiles8);
   ASSERT_EQ(Run("tiles in.ft1 -o strip.png").status, kOk);
@@ -488,7 +488,128 @@ TEST_F(FenxtoolTest, AStripWithoutItsRecordIsReadAsTilesOf16By16WithANote) {
   const RunResult one = Run("encode-tiles edited.png out.ft1");
   ASSERT_EQ(one.status, kOk) << one.err;
   EXPECT_EQ(one.err, "");
-  EXPECT_EQ(ToHex({Read("out.ft1")[0], Read("out.ft1")[1], Read("out.ft1")[2]}), "01 02 18");
+  EXPECT_EQ(ToHex({Read("out.ft1")[0], Read("out.ft1")[1], Read("out.ft1")[2]}), "01 06 08");
+}
+
+// tiles lays the tiles out in columns, 8 by default, the cells past the last one showing the "no
+// tile" pattern; encode-tiles takes the layout from the PNG's record, or without a record reads a
+// PNG of 16-pixel cells row by row and leaves out the "no tile" cells at its end.
+TEST_F(FenxtoolTest, TilesLaysOutASheetThatEncodeTilesReadsBack) {
+  const std::vector<uint8_t> game = VariedTileFile(34, 2, 16, false);  // a BACK0 of the game's shape
+  const struct {
+    std::string tiles;  // options of tiles
+    int width, height;  // of the sheet
+    std::string edit;   // "strip": the record removed; "" as written
+    std::string err;    // what encode-tiles says
+  } cases[] = {
+      {"", 128, 80, "", ""},
+      {"--columns 5", 80, 112, "", ""},
+      {"--columns 1", 16, 544, "", ""},
+      {"--columns 255", 34 * 16, 16, "", ""},  // no more columns than tiles
+      {"", 128, 80, "strip",
+       "fenxtool: edited.png: note: no tile layout recorded in the picture: read as tiles of 16 by 16 pixels, 8 "
+       "across, row by row (--columns and --tile-height to choose)\n"
+       "fenxtool: edited.png: note: the last 6 cells show the \"no tile\" pattern: left out\n"},
+  };
+  Write("in.ft1", game);
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run("tiles in.ft1 -o sheet.png " + c.tiles).status, kOk) << c.tiles;
+    const PixmapPtr sheet = ReadPicture("sheet.png");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->Width(), c.width) << c.tiles;
+    EXPECT_EQ(sheet->Height(), c.height) << c.tiles;
+    Write("edited.png", c.edit == "strip" ? WithoutText(Read("sheet.png")) : Read("sheet.png"));
+    const RunResult r = Run("encode-tiles edited.png out.ft1");
+    ASSERT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.err, c.err) << c.tiles;
+    EXPECT_EQ(Read("out.ft1"), game) << c.tiles;
+  }
+
+  // Tile 9 of 8 across is the second row's second cell; the last row's cells past tile 33 show the
+  // pattern: grey checks crossed by a red X.
+  ASSERT_EQ(Run("tiles in.ft1 -o sheet.png --columns 1").status, kOk);
+  const PixmapPtr strip = ReadPicture("sheet.png");
+  ASSERT_EQ(Run("tiles in.ft1 -o sheet.png").status, kOk);
+  const PixmapPtr sheet = ReadPicture("sheet.png");
+  ASSERT_TRUE(strip && sheet);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(sheet->ReadPixel(16 + x, 16 + y), strip->ReadPixel(x, 9 * 16 + y));
+  }
+  EXPECT_EQ(sheet->ReadPixel(2 * 16 + 0, 4 * 16 + 0), 0xFFFF5555u);  // the X's corner
+  EXPECT_EQ(sheet->ReadPixel(2 * 16 + 1, 4 * 16 + 0), 0xFF555555u);
+  EXPECT_EQ(sheet->ReadPixel(2 * 16 + 5, 4 * 16 + 0), 0xFFAAAAAAu);
+
+  // Tiles of another shape: 3 tiles of 24 by 5, masked, side by side.
+  const std::vector<uint8_t> odd = VariedTileFile(3, 3, 5, true);
+  Write("odd.ft1", odd);
+  ASSERT_EQ(Run("tiles odd.ft1 -o odd.png --masked --columns 2").status, kOk);
+  const PixmapPtr odd_sheet = ReadPicture("odd.png");
+  ASSERT_TRUE(odd_sheet);
+  EXPECT_EQ(odd_sheet->Width(), 48);
+  EXPECT_EQ(odd_sheet->Height(), 10);
+  const RunResult odd_back = Run("encode-tiles odd.png odd-back.ft1");
+  ASSERT_EQ(odd_back.status, kOk) << odd_back.err;
+  EXPECT_EQ(odd_back.err, "");
+  EXPECT_EQ(Read("odd-back.ft1"), odd);
+}
+
+TEST_F(FenxtoolTest, EncodeTilesTakesTheSheetsOptionsAndSaysWhatItLeavesOut) {
+  Write("in.ft1", VariedTileFile(10, 2, 16, false));
+  ASSERT_EQ(Run("tiles in.ft1 -o sheet.png --columns 4").status, kOk);  // 4 by 3 cells, 2 past the tiles
+  const PixmapPtr sheet = ReadPicture("sheet.png");
+  ASSERT_TRUE(sheet);
+
+  // Drawn on past the recorded tiles: left out, with a warning; the file is the 10 tiles.
+  PixmapPtr drawn = CreatePixmap(sheet->Width(), sheet->Height());
+  for (int y = 0; y < sheet->Height(); ++y) {
+    for (int x = 0; x < sheet->Width(); ++x) drawn->WritePixel(x, y, sheet->ReadPixel(x, y));
+  }
+  drawn->WritePixel(3 * 16 + 2, 2 * 16 + 7, 0xFF000000);
+  Write("drawn.png", WithPngText(EncodePng(*drawn), ReadPngText(Read("sheet.png").data(), Read("sheet.png").size())));
+  const RunResult past = Run("encode-tiles drawn.png out.ft1");
+  ASSERT_EQ(past.status, kOk) << past.err;
+  EXPECT_EQ(past.err, "fenxtool: drawn.png: warning: 1 cell past the 10 tiles the picture records is drawn on; left "
+                      "out (a tile file holds the tiles the picture records)\n");
+  EXPECT_EQ(Read("out.ft1"), Read("in.ft1"));
+
+  // Without the record, that cell is a tile; --columns and --tile-height choose another reading.
+  Write("bare.png", WithoutText(Read("drawn.png")));
+  const RunResult bare = Run("encode-tiles bare.png out.ft1");
+  ASSERT_EQ(bare.status, kOk) << bare.err;
+  EXPECT_EQ(ToHex({Read("out.ft1")[0], Read("out.ft1")[1], Read("out.ft1")[2]}), "0C 02 10");
+  ASSERT_EQ(Run("encode-tiles bare.png out.ft1 --columns 2 --tile-height 8").status, kOk);
+  EXPECT_EQ(ToHex({Read("out.ft1")[0], Read("out.ft1")[1], Read("out.ft1")[2]}), "0C 04 08");
+  ASSERT_EQ(Run("encode-tiles bare.png out.ft1 --columns 1").status, kOk);  // tiles of 64 by 16
+  EXPECT_EQ(ToHex({Read("out.ft1")[0], Read("out.ft1")[1], Read("out.ft1")[2]}), "03 08 10");
+
+  // An off-palette pixel is named where it is in the sheet, not in the strip the tiles become.
+  drawn->WritePixel(1 * 16 + 4, 2 * 16 + 3, 0xFF123456);  // tile 9
+  Write("off.png", WithPngText(EncodePng(*drawn), ReadPngText(Read("sheet.png").data(), Read("sheet.png").size())));
+
+  PixmapPtr blank = CreatePixmap(32, 12);
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 32; ++x) blank->WritePixel(x, y, 0xFF555555);
+  }
+  Write("grey.png", EncodePng(*blank));
+  const struct {
+    std::string args;
+    std::string message;
+  } refused[] = {
+      {"encode-tiles off.png x.ft1", "fenxtool: off.png: 1 pixel has a colour not in the palette: (20, 35) #123456"},
+      {"encode-tiles sheet.png x.ft1 --columns 3",
+       "fenxtool: sheet.png: the picture is 64 pixels wide: 3 columns of tiles need a width that is a multiple of 24"},
+      {"encode-tiles grey.png x.ft1 --columns 4",
+       "fenxtool: grey.png: --columns needs a tile height: the picture records none and its height 12 is no multiple "
+       "of 16 (--tile-height to choose)"},
+      {"encode-tiles drawn.png x.ft1 --tile-height 5",
+       "fenxtool: drawn.png: the picture's height 48 is not a multiple of the tile height 5 (--tile-height to choose)"},
+  };
+  for (const auto& c : refused) {
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, kBadInput) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists("x.ft1"));
+  }
 }
 
 TEST_F(FenxtoolTest, EncodeTilesNamesOffPaletteColoursOrMapsThemToTheNearest) {
@@ -513,7 +634,7 @@ TEST_F(FenxtoolTest, EncodeTilesNamesOffPaletteColoursOrMapsThemToTheNearest) {
   const RunResult mapped = Run("encode-tiles in.png out.ft1 --masked --nearest");
   ASSERT_EQ(mapped.status, kOk) << mapped.err;
   EXPECT_EQ(mapped.err, "fenxtool: in.png: note: --nearest gave 6 pixels the nearest palette colour\n");
-  ASSERT_EQ(Run("tiles out.ft1 -o back.png --masked").status, kOk);
+  ASSERT_EQ(Run("tiles out.ft1 -o back.png --masked --columns 1").status, kOk);
   const PixmapPtr back = ReadPicture("back.png");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->ReadPixel(1, 0), 0xFF0000AAu);

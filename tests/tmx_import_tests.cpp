@@ -211,14 +211,15 @@ bool AnyWarningHas(const TmxImport& in, const std::string& text) {
 }
 
 // Tilesets as a level set gives them: most slots with 48 frames, BACK1 with 5 (words name frames it
-// lacks), BACK2 without an image, SOLID3 with an image of 50 cells of which 48 are frames.
+// lacks), BACK2 without an image, SOLID3 with 50 frames (two that no tile word addresses), laid out
+// 8 across with 6 "no tile" cells after them.
 class TmxImportTest : public testing::Test {
  protected:
   void SetUp() override {
     for (int slot = 0; slot < TileSetCount; ++slot) images[slot] = ImageOf(48, 1, 48);
     images[1] = ImageOf(5, 1, 5);
     images[2] = nullptr;
-    images[7] = ImageOf(48, 1, 50);
+    images[7] = ImageOf(50, 1, 50);
     sheet = ImageOf(ObjectSheetFrames, 16, 7);
     sets = MakeTmxTilesets("L1.FT1", images, sheet, "objects.png");
   }
@@ -334,7 +335,7 @@ TEST_F(TmxImportTest, WarnsOfWhatTheLevelCannotHoldAndOfLayersItLeavesOut) {
   EXPECT_EQ(in.words[CellIndex(7, 1)], TileWord(5, 2, 0));
   EXPECT_EQ(in.words[CellIndex(8, 8)], 0);
   for (const char* warning : {"layers \"notes\", \"sketch\" are none of the level's; left out",
-                              "background under an object cannot be stored", "at (5, 5)",
+                              "the tile painted under an object is not stored", "under the object at (5, 5)",
                               "object-sheet tiles in the background layer become objects", "at (0, 6)",
                               "in the objects layer stand in for the cell's tile at (1, 7)",
                               "low bits on cells that hold no tile are left out at (8, 8)"}) {
@@ -395,11 +396,14 @@ TEST_F(TmxImportTest, WhatCannotBecomeALevelIsAnErrorNamingThePlace) {
       {Replace(xml, "orthogonal", "isometric"), "orientation \"isometric\""},
       {Replace(xml, "infinite=\"0\"", "infinite=\"1\""), "is an infinite map"},
       {SetCells(xml, TmxBackgroundLayer, {{CellIndex(1, 3), 0x80000001u}, {CellIndex(2, 0), 0x20000001u}}),
-       "layer \"background\": at (3, 1), (0, 2): a flipped or rotated tile"},
+       "at (3, 1), (0, 2) in layer \"background\": a flipped or rotated tile"},
       {SetCells(Replace(xml, " <layer", foreign), TmxObjectLayer, {{CellIndex(4, 4), 9001}}),
-       "layer \"objects\": at (4, 4): a tile of tileset \"notes\", which is none of the level's"},
+       "at (4, 4) in layer \"objects\": a tile of tileset \"notes\", which is none of the level's"},
       {SetCells(xml, TmxBackgroundLayer, {{CellIndex(0, 9), Gid(7, 49)}}),
-       "at (9, 0): frame 49 of \"SOLID3.FT1\"; a tile word addresses frames 0 to 47"},
+       "at (9, 0) in layer \"background\": frame 49 of \"SOLID3.FT1\"; a tile word addresses frames 0 to 47"},
+      {SetCells(xml, TmxObjectLayer, {{CellIndex(2, 9), Gid(7, 50)}, {CellIndex(3, 9), Gid(7, 55)}}),
+       "at (9, 2), (9, 3) in layer \"objects\": a \"no tile\" cell of tileset \"SOLID3.FT1\": its image has 50 "
+       "tiles, and the cells after them only fill its last row; paint with one of its tiles (line "},
       {SetCells(xml, TmxBackgroundLayer, {{CellIndex(0, 9), Gid(TmxLowBitsIndex, 1)}}),
        "only the low-bits layer takes"},
       {SetCells(xml, TmxLowBitsLayer, {{CellIndex(0, 9), Gid(0, 1)}}), "takes only the low-bits tiles"},
@@ -606,6 +610,50 @@ TEST_F(ImportCommandTest, TmxThenImportGivesBackTheLevelsBytesInEveryEncoding) {
   EXPECT_EQ(Run("import map-csv/external.tmx -o external2.FT1", &err), 1);
   EXPECT_NE(err.find("tileset \"sets/BACK0.tsx\": cannot be opened"), std::string::npos) << err;
   EXPECT_FALSE(Exists("external2.FT1"));
+}
+
+// A map that fenxtool tmx wrote when a tile file's tileset was one column, edited and saved by Tiled
+// 1.8.2 (tests/data/tiled/DEMO_FT1-one-column.tmx: the demo level with BACK2 frame 5 painted at
+// (3, 3) and (4, 3), SOLID3 frame 19 at (5, 3), BACK0 frame 33 at (100, 80)), reads as it did; the
+// same cells painted in today's map of 8 columns give the same words.
+TEST_F(ImportCommandTest, MapsWithTilesetsOfOneOrManyColumnsReadToTheSameWords) {
+  std::string err;
+  ASSERT_EQ(Run("demo demo", &err), 0) << err;
+  const std::vector<uint8_t> demo_bytes = test::ReadFileBytes(dir_.path() / "demo/DEMO.FT1");
+  LevelGrid expected = LevelWordsFromBytes(demo_bytes);
+  const std::pair<int, uint16_t> painted[] = {{CellIndex(3, 3), TileWord(2, 5)}, {CellIndex(3, 4), TileWord(2, 5)},
+                                              {CellIndex(3, 5), TileWord(7, 19)}, {CellIndex(80, 100), TileWord(0, 33)}};
+  for (const auto& [cell, word] : painted) expected[cell] = word;
+
+  const std::filesystem::path old_map = std::filesystem::path(FENX_TEST_DATA_DIR) / "tiled" / "DEMO_FT1-one-column.tmx";
+  const TmxImport old = ImportTmxFile(old_map.string());
+  ASSERT_EQ(old.error, "");
+  EXPECT_TRUE(old.warnings.empty()) << old.warnings.front();
+  EXPECT_TRUE(DifferentCells(old.words, expected).empty());
+
+  ASSERT_EQ(Run("tmx demo/DEMO.FT1 -o map", &err), 0) << err;
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(dir_.path() / "map/DEMO_FT1.tmx");
+  std::string xml(bytes.begin(), bytes.end());
+  ASSERT_NE(xml.find("name=\"BACK0.FT1\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"40\" columns=\"8\""),
+            std::string::npos);
+  const auto first_gid = [&](const std::string& tileset) {
+    const size_t at = xml.rfind("firstgid=\"", xml.find("name=\"" + tileset + "\""));
+    return static_cast<uint32_t>(std::stoul(xml.substr(at + 10)));
+  };
+  xml = SetCells(xml, TmxBackgroundLayer, {{CellIndex(3, 3), first_gid("BACK2.FT1") + 5},
+                                           {CellIndex(3, 4), first_gid("BACK2.FT1") + 5},
+                                           {CellIndex(3, 5), first_gid("SOLID3.FT1") + 19},
+                                           {CellIndex(80, 100), first_gid("BACK0.FT1") + 33}});
+  const TmxImport now = ImportTmxDocument(xml, nullptr);
+  ASSERT_EQ(now.error, "");
+  EXPECT_TRUE(now.warnings.empty()) << now.warnings.front();
+  EXPECT_TRUE(DifferentCells(now.words, expected).empty());
+
+  // A cell painted with one of the "no tile" cells after BACK0's 34 tiles is refused in plain words.
+  const TmxImport none = ImportTmxDocument(SetCells(xml, TmxBackgroundLayer, {{CellIndex(2, 7), first_gid("BACK0.FT1") + 36}}),
+                                           nullptr);
+  EXPECT_EQ(none.error.rfind("at (7, 2) in layer \"background\": a \"no tile\" cell of tileset \"BACK0.FT1\": its "
+                             "image has 34 tiles", 0), 0u) << none.error;
 }
 
 TEST_F(ImportCommandTest, AMapThatCannotBecomeALevelWritesNothing) {

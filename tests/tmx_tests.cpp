@@ -70,20 +70,40 @@ TEST_F(TmxTilesetsTest, OnlyImagesWithFramesGetTilesetsNumberedInSlotOrder) {
   EXPECT_EQ(sets[0]->name, "BACK0.FT1");
   EXPECT_EQ(sets[0]->image, "BACK0_FT1.png");
   EXPECT_EQ(sets[0]->first_gid, 1u);
-  EXPECT_EQ(sets[0]->columns, 2);
-  EXPECT_EQ(sets[0]->tiles, 4);  // Tiled makes a tile of every whole cell
+  // The frames in a row of their own, whatever the cells of the viewer's image: 3 frames, 3 across.
+  EXPECT_EQ(sets[0]->columns, 3);
+  EXPECT_EQ(sets[0]->tiles, 3);
   EXPECT_EQ(sets[0]->frames, 3);
-  EXPECT_EQ(sets[3]->first_gid, 5u);
-  EXPECT_EQ(sets[4]->first_gid, 8u);
+  EXPECT_EQ(sets[0]->image_width, 48);
+  EXPECT_EQ(sets[0]->image_height, 16);
+  EXPECT_EQ(sets[3]->first_gid, 4u);
+  EXPECT_EQ(sets[4]->first_gid, 7u);
   EXPECT_EQ(sets[4]->name, "SOLID0.FT1");
   EXPECT_EQ(sets[7]->image, "SOLID3_FT1.png");
-  EXPECT_EQ(sets[7]->first_gid, 8u + 4 + 5 + 6);
+  EXPECT_EQ(sets[7]->first_gid, 7u + 4 + 5 + 6);
   ASSERT_TRUE(sets[TmxObjectSheetIndex]);
   EXPECT_EQ(sets[TmxObjectSheetIndex]->name, "objects");
   EXPECT_EQ(sets[TmxObjectSheetIndex]->image, "my.sheet.png");
-  EXPECT_EQ(sets[TmxObjectSheetIndex]->first_gid, 8u + 4 + 5 + 6 + 7);
+  EXPECT_EQ(sets[TmxObjectSheetIndex]->first_gid, 7u + 4 + 5 + 6 + 7);
   EXPECT_EQ(sets[TmxObjectSheetIndex]->tiles, 16 * 7);
   EXPECT_EQ(sets[TmxObjectSheetIndex]->frames, ObjectSheetFrames);
+
+  // In 2 columns, a tile file's tileset has a last row with "no tile" cells: Tiled makes a tile of
+  // each, and frame f stays tile f.
+  const TmxTilesets two = MakeTmxTilesets("L1.FT1", images, sheet, "objects.png", 2);
+  const std::pair<int, std::array<int, 3>> shapes[] = {{0, {2, 4, 3}}, {3, {2, 4, 3}}, {6, {2, 6, 6}}, {7, {2, 8, 7}}};
+  for (const auto& [slot, shape] : shapes) {
+    EXPECT_EQ(two[slot]->columns, shape[0]) << slot;
+    EXPECT_EQ(two[slot]->tiles, shape[1]) << slot;
+    EXPECT_EQ(two[slot]->frames, shape[2]) << slot;
+    EXPECT_EQ(two[slot]->image_height, shape[1] / 2 * 16) << slot;
+  }
+  EXPECT_EQ(two[TmxObjectSheetIndex]->columns, 16);  // the sheet keeps its own layout
+  for (const uint16_t word : {0x0001, 0x0040, 0x2AC0, 0x3005}) {
+    const uint32_t gid = TmxTileId(word, two);
+    const int32_t index = word >= 0x3000 ? TmxObjectSheetIndex : TileSlotOf(word);
+    EXPECT_EQ(gid - two[index]->first_gid, static_cast<uint32_t>(word >= 0x3000 ? 5 : TileFrameOf(word))) << word;
+  }
 }
 
 TEST_F(TmxTilesetsTest, TileIdsFollowSlotFrameAndObjectNumber) {
@@ -148,12 +168,26 @@ TEST_F(TmxTilesetsTest, DocumentHoldsBothLayersAndEveryObjectCell) {
   const std::string xml = TmxDocument(words, sets);
   const uint32_t sheet_gid = sets[TmxObjectSheetIndex]->first_gid;
 
+  // No background colour: Tiled shows the map's edge; the clear colour is an image layer under the
+  // tiles, locked as the hidden layers are.
   EXPECT_NE(xml.find("orientation=\"orthogonal\" renderorder=\"right-down\" width=\"128\" height=\"90\" "
-                     "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" backgroundcolor=\"#800080\""),
+                     "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" nextlayerid=\"7\""),
             std::string::npos);
-  EXPECT_NE(xml.find("<tileset firstgid=\"1\" name=\"BACK0.FT1\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" "
-                     "columns=\"2\">\n  <properties>\n   <property name=\"frames\" type=\"int\" value=\"3\"/>\n  </properties>\n"
-                     "  <image source=\"BACK0_FT1.png\" width=\"32\" height=\"32\"/>"),
+  EXPECT_EQ(xml.find("backgroundcolor"), std::string::npos);
+  EXPECT_NE(xml.find(" <imagelayer id=\"6\" name=\"clear-colour\" locked=\"1\">\n"
+                     "  <image source=\"clear-colour.png\" width=\"2048\" height=\"1440\"/>\n </imagelayer>\n"
+                     " <layer id=\"1\" name=\"background\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("<layer id=\"4\" name=\"low-bits\" width=\"128\" height=\"90\" visible=\"0\" locked=\"1\">"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<objectgroup id=\"5\" name=\"words\" visible=\"0\" locked=\"1\">"), std::string::npos);
+  EXPECT_NE(xml.find("<tileset firstgid=\"1\" name=\"BACK0.FT1\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"3\" "
+                     "columns=\"3\">\n  <image source=\"BACK0_FT1.png\" width=\"48\" height=\"16\"/>"),
+            std::string::npos);
+  const std::string two_across = TmxDocument(words, MakeTmxTilesets("L1.FT1", images, sheet, "objects.png", 2));
+  EXPECT_NE(two_across.find("<tileset firstgid=\"1\" name=\"BACK0.FT1\" tilewidth=\"16\" tileheight=\"16\" "
+                            "tilecount=\"4\" columns=\"2\">\n  <properties>\n   <property name=\"frames\" type=\"int\" "
+                            "value=\"3\"/>\n  </properties>\n  <image source=\"BACK0_FT1.png\" width=\"32\" height=\"32\"/>"),
             std::string::npos);
 
   const std::vector<uint32_t> back = LayerIds(xml, "background");
@@ -170,7 +204,7 @@ TEST_F(TmxTilesetsTest, DocumentHoldsBothLayersAndEveryObjectCell) {
   EXPECT_EQ(front[CellIndex(89, 127)], 0u);  // object 96 is not on the sheet
 
   // One point per object cell, at its centre, in cell order, whatever the sheet has.
-  EXPECT_NE(xml.find("<objectgroup id=\"3\" name=\"object-codes\" visible=\"0\">"), std::string::npos);
+  EXPECT_NE(xml.find("<objectgroup id=\"3\" name=\"object-codes\" visible=\"0\" locked=\"1\">"), std::string::npos);
   EXPECT_NE(xml.find("nextobjectid=\"4\""), std::string::npos);
   const std::regex object(
       "<object id=\"(\\d+)\" x=\"(\\d+)\" y=\"(\\d+)\">\\s*<properties>\\s*"
@@ -220,6 +254,10 @@ TEST(ExportTmxTest, WritesTheImagesThenTheMap) {
       for (int x = 0; x < 16; ++x) strip->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(slot * 16 + y));
     images[slot] = LoadCellImage(strip, 16, 16, 0, 2, 0);
   }
+  PixmapPtr long_strip = CreatePixmap(16, 160);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 16; ++x) long_strip->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(y));
+  images[0] = LoadCellImage(long_strip, 16, 16, 0, 10, 0);
   images[6] = nullptr;
   PixmapPtr sheet_pixels = test::ObjectSheetPixmap();
   sheet_pixels->WritePixel(0, 0, 0x90102030);  // half transparent: the viewer draws it opaque
@@ -231,12 +269,29 @@ TEST(ExportTmxTest, WritesTheImagesThenTheMap) {
   for (const ExportFile& file : out.files) names.push_back(file.name);
   EXPECT_EQ(names, (std::vector<std::string>{"BACK0_FT3.png", "BACK1_FT3.png", "BACK2_FT3.png", "BACK3_FT3.png",
                                              "SOLID0_FT3.png", "SOLID1_FT3.png", "SOLID3_FT3.png", "objects.png",
-                                             "low-bits.png", "L7_FT3.tmx"}));
+                                             "low-bits.png", "clear-colour.png", "L7_FT3.tmx"}));
+  // A strip's two frames side by side.
   const PixmapPtr solid1 = DecodePng(out.files[5].bytes.data(), out.files[5].bytes.size());
   ASSERT_TRUE(solid1);
-  EXPECT_EQ(solid1->Width(), 16);
-  EXPECT_EQ(solid1->Height(), 32);
-  EXPECT_EQ(solid1->ReadPixel(3, 17), 0xFF000000u | (5 * 16 + 17));
+  EXPECT_EQ(solid1->Width(), 32);
+  EXPECT_EQ(solid1->Height(), 16);
+  EXPECT_EQ(solid1->ReadPixel(16 + 3, 1), 0xFF000000u | (5 * 16 + 17));
+  // BACK0's ten frames 8 across: the second row's cells past frame 9 show the "no tile" pattern.
+  const PixmapPtr back0 = DecodePng(out.files[0].bytes.data(), out.files[0].bytes.size());
+  ASSERT_TRUE(back0);
+  EXPECT_EQ(back0->Width(), 128);
+  EXPECT_EQ(back0->Height(), 32);
+  EXPECT_EQ(back0->ReadPixel(16 + 2, 16 + 5), 0xFF000000u | (9 * 16 + 5));
+  for (int cell = 10; cell < 16; ++cell) {
+    EXPECT_TRUE(ShowsNoTile(*back0, cell % 8 * 16, 16, 16, 16)) << cell;
+  }
+  EXPECT_FALSE(ShowsNoTile(*back0, 16, 16, 16, 16));
+  const PixmapPtr clear = DecodePng(out.files[9].bytes.data(), out.files[9].bytes.size());
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->Width(), 2048);
+  EXPECT_EQ(clear->Height(), 1440);
+  EXPECT_EQ(clear->ReadPixel(0, 0), 0xFF800080u);
+  EXPECT_EQ(clear->ReadPixel(2047, 1439), 0xFF800080u);
   const PixmapPtr objects = DecodePng(out.files[7].bytes.data(), out.files[7].bytes.size());
   ASSERT_TRUE(objects);
   EXPECT_EQ(objects->ReadPixel(0, 0), 0xFF102030u);
@@ -298,13 +353,14 @@ TEST_F(TmxCommandTest, TmxWritesTheMapAndItsImagesIntoANewFolder) {
   EXPECT_EQ(Files("out/maps"), (std::vector<std::string>{"BACK0_FT1.png", "BACK1_FT1.png", "BACK2_FT1.png",
                                                          "BACK3_FT1.png", "L1_FT1.tmx", "SOLID0_FT1.png",
                                                          "SOLID1_FT1.png", "SOLID2_FT1.png", "SOLID3_FT1.png",
-                                                         "low-bits.png", "sheet.png"}));
+                                                         "clear-colour.png", "low-bits.png", "sheet.png"}));
   const std::string xml = ReadText("out/maps/L1_FT1.tmx");
   const std::vector<uint32_t> back = LayerIds(xml, "background");
   const std::vector<uint32_t> front = LayerIds(xml, "objects");
   ASSERT_EQ(back.size(), size_t{LevelCells});
-  // Slot s has s + 2 frames: BACK0 starts at 1, SOLID0 at 1 + 2 + 3 + 4 + 5, the sheet after SOLID3.
-  const uint32_t sheet_gid = 1 + (2 + 3 + 4 + 5 + 6 + 7 + 8 + 9);
+  // Slot s has s + 2 frames: BACK0 starts at 1, SOLID0 at 1 + 2 + 3 + 4 + 5, the sheet after SOLID3,
+  // whose 9 frames in 8 columns make 16 tiles.
+  const uint32_t sheet_gid = 1 + (2 + 3 + 4 + 5 + 6 + 7 + 8 + 16);
   EXPECT_EQ(back[CellIndex(0, 0)], 1u);
   EXPECT_EQ(back[CellIndex(0, 1)], 1u);  // left fill
   EXPECT_EQ(front[CellIndex(0, 1)], sheet_gid + 5);
@@ -316,11 +372,29 @@ TEST_F(TmxCommandTest, TmxWritesTheMapAndItsImagesIntoANewFolder) {
   EXPECT_NE(xml.find("<property name=\"word\" type=\"int\" value=\"12384\"/>"), std::string::npos);  // 0x3060
 
   const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / "out/maps/SOLID2_FT1.png");
-  const PixmapPtr strip = DecodePng(png.data(), png.size());
-  ASSERT_TRUE(strip);
-  EXPECT_EQ(strip->Width(), 16);
-  EXPECT_EQ(strip->Height(), 16 * 8);
-  EXPECT_EQ(strip->ReadPixel(5, 16 * 3 + 2), test::EgaColour(test::SlotColourIndex(6, 3)));
+  const PixmapPtr row = DecodePng(png.data(), png.size());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->Width(), 16 * 8);
+  EXPECT_EQ(row->Height(), 16);
+  EXPECT_EQ(row->ReadPixel(16 * 3 + 5, 2), test::EgaColour(test::SlotColourIndex(6, 3)));
+
+  // Any column count reads back to the same words.
+  for (const char* columns : {"1", "3", "255"}) {
+    const std::string folder = std::string("out/c") + columns;
+    const RunResult c = Run("tmx L1.FT1 -o " + folder + " --objects sheet.png --columns " + columns);
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_NE(ReadText(folder + "/L1_FT1.tmx").find(std::string("name=\"SOLID3.FT1\" tilewidth=\"16\" tileheight=\"16\" ") +
+                                                   (columns[0] == '3' ? "tilecount=\"9\" columns=\"3\""
+                                                    : columns[0] == '1' ? "tilecount=\"9\" columns=\"1\""
+                                                                        : "tilecount=\"9\" columns=\"9\"")),
+              std::string::npos)
+        << columns;
+    const RunResult back = Run("import " + folder + "/L1_FT1.tmx -o " + folder + ".FT1");
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(test::ReadFileBytes(dir_.path() / (folder + ".FT1")), test::ReadFileBytes(dir_.path() / "L1.FT1"))
+        << columns;
+  }
 }
 
 TEST_F(TmxCommandTest, WithoutASheetObjectCellsAreEmptyButKeepTheirCodes) {
@@ -334,7 +408,7 @@ TEST_F(TmxCommandTest, WithoutASheetObjectCellsAreEmptyButKeepTheirCodes) {
   EXPECT_NE(xml.find("<property name=\"word\" type=\"int\" value=\"12293\"/>"), std::string::npos);  // 0x3005
   const std::vector<std::string> files = Files("out");
   EXPECT_EQ(std::find(files.begin(), files.end(), "sheet.png"), files.end());
-  EXPECT_EQ(files.size(), 10u);
+  EXPECT_EQ(files.size(), 11u);
 }
 
 TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWritesNothing) {
@@ -437,7 +511,8 @@ TEST_F(TmxCommandTest, LevelsWhoseNamesDifferInBytesThatAreNotUtf8DoNotReplaceEa
 
 // No two outputs share a name, in any letter case: the sheet's image gives way.
 TEST_F(TmxCommandTest, TheSheetsImageNeverTakesAnotherImagesName) {
-  for (const std::string sheet : {"BACK0_FT1.png", "back0_ft1.png", "low-bits.png", "LOW-BITS.PNG"}) {
+  for (const std::string sheet : {"BACK0_FT1.png", "back0_ft1.png", "low-bits.png", "LOW-BITS.PNG", "clear-colour.png",
+                                  "Clear-Colour.png"}) {
     SCOPED_TRACE(sheet);
     std::filesystem::remove_all(dir_.path() / "out");
     std::filesystem::copy_file(dir_.path() / "sheet.png", dir_.path() / sheet,
@@ -451,7 +526,7 @@ TEST_F(TmxCommandTest, TheSheetsImageNeverTakesAnotherImagesName) {
     const std::vector<uint8_t> png = test::ReadFileBytes(dir_.path() / "out/BACK0_FT1.png");
     const PixmapPtr back0 = DecodePng(png.data(), png.size());
     ASSERT_TRUE(back0);
-    EXPECT_EQ(back0->Width(), 16);  // the tile file's strip, not the sheet
+    EXPECT_EQ(back0->Width(), 32);  // the tile file's two tiles, not the sheet
     std::filesystem::remove(dir_.path() / sheet);
   }
 }
@@ -473,7 +548,7 @@ TEST_F(TmxCommandTest, NothingIsWrittenWhenAnyOutputCannotBe) {
   WriteFileBytes(dir_.path() / longest, LevelBytesFromWords(words_));
   const RunResult fits = Run("tmx " + longest + " -o out --objects none");
   EXPECT_EQ(fits.status, 0) << fits.err;
-  EXPECT_EQ(Files("out").size(), 10u);
+  EXPECT_EQ(Files("out").size(), 11u);
   const std::string longer = std::string(248, 'L') + ".FT1";
   WriteFileBytes(dir_.path() / longer, LevelBytesFromWords(words_));
   const RunResult too_long = Run("tmx " + longer + " -o new --objects none");

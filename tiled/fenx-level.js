@@ -91,11 +91,22 @@ function fenxRun(args) {
   return { code: code, stderr: process.readStdErr().trim() };
 }
 
+// A message's lines for whoever runs Tiled without its window: `tiled --export-map` says only "Failed
+// to export map to target file.", and of what a script says only print() reaches its standard error
+// (as "qml: ..." lines; tiled.log and tiled.error do not).
+function fenxPrint(text) {
+  for (const line of text.split("\n")) {
+    if (line.trim() !== "") print(line.trim());
+  }
+}
+
+// fenxtool's warnings in the Issues panel, and printed.
 function fenxWarnings(stderr) {
   if (stderr === "") return;
   for (const line of stderr.split("\n")) {
     if (line.trim() !== "") tiled.warn(line.trim());
   }
+  fenxPrint(stderr);
 }
 
 // 32-bit FNV-1a of the text's UTF-16 units, as 8 hex digits: a scratch folder per level path.
@@ -153,6 +164,9 @@ function fenxRead(fileName) {
   fenxWarnings(run.stderr);
   const map = tiled.mapFormat("tmx").read(FileInfo.joinPaths(folder, maps[0]));
   if (!map) throw new Error(FileInfo.toNativeSeparators(FileInfo.joinPaths(folder, maps[0])) + ": Tiled cannot read it");
+  // The export locks the hidden layers, but Tiled 1.8.2 copies a map that a script format gives it
+  // without its layers' locks (and locking them in the opened level would mark it changed): Tiled
+  // keeps a hidden layer from being painted all the same.
   return map;
 }
 
@@ -164,9 +178,43 @@ function fenxAboutLevel(stderr, tmx, fileName) {
       .join("\n");
 }
 
+// What a save from the editor stored otherwise than painted, shown in a message box once Tiled has
+// saved the map: { fileName, text }, or null. Only a save from the editor shows one: under `tiled
+// --export-map` there is no active asset, assetSaved never comes, and a box inside write() would
+// never return.
+let fenxSavedNotice = null;
+
+function fenxSameFile(a, b) {
+  const clean = path => {
+    const name = FileInfo.cleanPath(FileInfo.fromNativeSeparators(path));
+    return fenxWindows() ? name.toLowerCase() : name;
+  };
+  return clean(a) === clean(b);
+}
+
+function fenxSavingFromEditor() {
+  const asset = tiled.activeAsset;
+  return asset !== null && asset !== undefined && asset.isTileMap === true;
+}
+
+function fenxShowSavedNotice(asset) {
+  const notice = fenxSavedNotice;
+  fenxSavedNotice = null;
+  if (!notice || !asset || !fenxSameFile(asset.fileName, notice.fileName)) return;
+  tiled.alert(notice.text, "Level Saved with Changes");
+}
+
 // Tiled shows the returned text when saving fails; "" is success. A refused map stays in the
-// scratch folder, where the message's line numbers point.
+// scratch folder, where the message's line numbers point. What fenxtool stored otherwise than
+// painted goes to the Issues panel, and after a save from the editor into a message box.
 function fenxWrite(map, fileName) {
+  fenxSavedNotice = null;
+  const refused = fenxStore(map, fileName);
+  if (refused !== "") fenxPrint(refused);
+  return refused;
+}
+
+function fenxStore(map, fileName) {
   let folder;
   try {
     folder = fenxScratchFolder(fileName);
@@ -188,6 +236,17 @@ function fenxWrite(map, fileName) {
            "The map given to fenxtool import: " + FileInfo.toNativeSeparators(tmx);
   }
   fenxWarnings(messages);
+  if (messages !== "" && fenxSavingFromEditor()) {
+    // The box names the level once; each warning without the level's name before it.
+    const prefix = FileInfo.fileName(fileName) + ": warning: ";
+    const lines = messages.split("\n").filter(line => line.trim() !== "")
+        .map(line => line.startsWith(prefix) ? line.slice(prefix.length) : line);
+    fenxSavedNotice = {
+      fileName: fileName,
+      text: FileInfo.fileName(fileName) + " was saved, but not all of it as painted:\n\n" + lines.join("\n\n") +
+            "\n\nFile > Reload shows the level as stored.",
+    };
+  }
   File.remove(tmx);
   return "";
 }
@@ -200,6 +259,21 @@ for (const extension of FENX_EXTENSIONS) {
     write: fenxWrite,
   });
 }
+
+tiled.assetSaved.connect(fenxShowSavedNotice);
+
+function fenxIsLevelFile(fileName) {
+  return FENX_EXTENSIONS.indexOf(FileInfo.suffix(fileName || "").toUpperCase()) >= 0;
+}
+
+// A level opens with its "background" layer current, the one a modder paints on: Tiled makes the
+// bottom layer current, and that is the clear colour's image. A layer the modder chose is kept.
+tiled.activeAssetChanged.connect(function (asset) {
+  if (!asset || asset.isTileMap !== true || !fenxIsLevelFile(asset.fileName)) return;
+  if (asset.currentLayer && asset.currentLayer.name !== "clear-colour") return;
+  const background = asset.layers.filter(layer => layer.name === "background")[0];
+  if (background) asset.currentLayer = background;
+});
 
 const fenxLocationAction = tiled.registerAction(FENX_ACTION, function () {
   const current = fenxSavedLocation();

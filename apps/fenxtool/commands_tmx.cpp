@@ -51,6 +51,7 @@ struct TmxOptions {
   std::string objects;  // empty: objects.png beside the program
   std::string encoding = "csv";
   bool force = false;
+  int64_t columns = DefaultSheetColumns;
 };
 
 void RunTmx(const TmxOptions& o) {
@@ -92,7 +93,8 @@ void RunTmx(const TmxOptions& o) {
   }
 
   WarnAboutTileFiles(o.level);
-  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path), *encoding);
+  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path), *encoding,
+                                  static_cast<int32_t>(o.columns));
   if (!out.error.empty()) throw ToolError(o.level, out.error);
 
   // Everything that can be checked is checked before anything is written.
@@ -164,7 +166,12 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
   tmx->add_flag("--force", options->force, "replace files of those names that hold something else, and links (replaced by files)");
   tmx->add_option("--encoding", options->encoding,
                   "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it when it saves");
-
+  AddNumberOption(tmx, "--columns", options->columns,
+                  "tiles across each tile file's tileset, frame 0 top left and row by row (fewer for a file of "
+                  "fewer tiles); cells past the last tile show a \"no tile\" pattern. import reads maps of any "
+                  "column count alike",
+                  NumberRange{1, 255})
+      ->capture_default_str();
   auto import = std::make_shared<ImportOptions>();
   CLI::App* command = registry.Add(program, "import",
                                    "Write a level file from a Tiled map that fenxtool tmx wrote and Tiled edited: "

@@ -105,13 +105,26 @@ std::optional<TmxTileset> TilesetOf(const ImagePtr& image, std::string name, std
   return tileset;
 }
 
+// A tile file's tileset: its frames `columns` across in an image of their own (TmxSlotPixmap).
+std::optional<TmxTileset> SlotTilesetOf(const ImagePtr& image, std::string name, std::string file, int32_t columns) {
+  std::optional<TmxTileset> tileset = TilesetOf(image, std::move(name), std::move(file));
+  if (!tileset) return tileset;
+  tileset->first = 0;
+  tileset->columns = SheetColumnsFor(tileset->frames, columns);
+  tileset->tiles = tileset->columns * SheetRowsFor(tileset->frames, tileset->columns);
+  tileset->image_width = tileset->columns * TileSize;
+  tileset->image_height = tileset->tiles / tileset->columns * TileSize;
+  return tileset;
+}
+
 std::string Number(int64_t value) { return std::to_string(value); }
 
 // A tile layer of 128 by 90 ids in the map's encoding, laid out as Tiled lays out its own.
+// A hidden layer is locked as well.
 void AppendLayer(std::string& xml, int32_t id, const char* name, const std::vector<uint32_t>& ids, bool visible,
                  TmxEncoding encoding) {
   xml += " <layer id=\"" + Number(id) + "\" name=\"" + name + "\" width=\"" + Number(LevelColumns) +
-         "\" height=\"" + Number(LevelRows) + "\"" + (visible ? "" : " visible=\"0\"") + ">\n";
+         "\" height=\"" + Number(LevelRows) + "\"" + (visible ? "" : " visible=\"0\" locked=\"1\"") + ">\n";
   xml += std::string("  <data encoding=\"") + TmxDataEncoding(encoding) + "\"";
   if (*TmxDataCompression(encoding)) xml += std::string(" compression=\"") + TmxDataCompression(encoding) + "\"";
   xml += ">\n";
@@ -160,19 +173,19 @@ std::string TmxFileStem(const std::string& file_name) {
 }
 
 TmxTilesets MakeTmxTilesets(const std::string& level_file_name, const std::array<ImagePtr, TileSetCount>& tile_sets,
-                            const ImagePtr& object_sheet, const std::string& sheet_file_name) {
+                            const ImagePtr& object_sheet, const std::string& sheet_file_name, int32_t columns) {
   TmxTilesets tilesets;
   const std::string extension = PathExtension(level_file_name);
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
     const std::string tile_file = TileFileName(slot, extension);
-    tilesets[slot] = TilesetOf(tile_sets[slot], tile_file, TmxFileStem(tile_file) + ".png");
+    tilesets[slot] = SlotTilesetOf(tile_sets[slot], tile_file, TmxFileStem(tile_file) + ".png", columns);
   }
   // The sheet's image keeps the sheet's name unless another image of the map has it, in any letter
   // case (a case-blind file system, where Tiled may open the map, would take them for one): then it
   // is "objects-NAME", which no other image's name begins with.
   std::string sheet_image = XmlSafe(PathFileName(sheet_file_name), '_');
   if (!EndsWithPng(sheet_image)) sheet_image += ".png";
-  bool taken = SameIgnoringAsciiCase(sheet_image, TmxLowBitsImage);
+  bool taken = SameIgnoringAsciiCase(sheet_image, TmxLowBitsImage) || SameIgnoringAsciiCase(sheet_image, TmxClearColourImage);
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
     taken = taken || (tilesets[slot] && SameIgnoringAsciiCase(sheet_image, tilesets[slot]->image));
   }
@@ -228,8 +241,8 @@ std::string TmxDocument(const LevelGrid& words, const TmxTilesets& tilesets, Tmx
   xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   xml += "<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" +
          Number(LevelColumns) + "\" height=\"" + Number(LevelRows) + "\" tilewidth=\"" + Number(TileSize) +
-         "\" tileheight=\"" + Number(TileSize) + "\" infinite=\"0\" backgroundcolor=\"" + TmxBackgroundColour +
-         "\" nextlayerid=\"6\" nextobjectid=\"" + Number(points + 1) + "\">\n";
+         "\" tileheight=\"" + Number(TileSize) + "\" infinite=\"0\" nextlayerid=\"7\" nextobjectid=\"" +
+         Number(points + 1) + "\">\n";
   // The words as stored: what the reader compares the layers with to find the edited cells.
   const std::vector<uint8_t> stored = LevelBytesFromWords(words);
   const std::vector<uint8_t> packed = CompressBytes(Compression::Zlib, stored.data(), stored.size());
@@ -252,19 +265,25 @@ std::string TmxDocument(const LevelGrid& words, const TmxTilesets& tilesets, Tmx
            "\" height=\"" + Number(tileset->image_height) + "\"/>\n";
     xml += " </tileset>\n";
   }
+  // Under the tiles, the clear colour the viewer draws where they leave a pixel undrawn; locked, so
+  // that a click in the map never moves it.
+  xml += std::string(" <imagelayer id=\"6\" name=\"") + TmxClearColourLayer + "\" locked=\"1\">\n";
+  xml += std::string("  <image source=\"") + TmxClearColourImage + "\" width=\"" + Number(LevelColumns * TileSize) +
+         "\" height=\"" + Number(LevelRows * TileSize) + "\"/>\n";
+  xml += " </imagelayer>\n";
   AppendLayer(xml, 1, TmxBackgroundLayer, back_ids, true, encoding);
   AppendLayer(xml, 2, TmxObjectLayer, object_ids, true, encoding);
   // Hidden, so that the map looks as in the viewer; Tiled lists them to be shown at will.
   AppendLayer(xml, 4, TmxLowBitsLayer, low_ids, false, encoding);
 
   int32_t id = 0;
-  xml += std::string(" <objectgroup id=\"3\" name=\"") + TmxObjectCodesLayer + "\" visible=\"0\">\n";
+  xml += std::string(" <objectgroup id=\"3\" name=\"") + TmxObjectCodesLayer + "\" visible=\"0\" locked=\"1\">\n";
   for (int32_t cell = 0; cell < LevelCells; ++cell) {
     const uint16_t word = objects[cell];
     if (word != 0) AppendPoint(xml, ++id, cell, "", {{TmxWordProperty, word}, {TmxObjectProperty, ObjectNumberOf(word)}});
   }
   xml += " </objectgroup>\n";
-  xml += std::string(" <objectgroup id=\"5\" name=\"") + TmxWordsLayer + "\" visible=\"0\">\n";
+  xml += std::string(" <objectgroup id=\"5\" name=\"") + TmxWordsLayer + "\" visible=\"0\" locked=\"1\">\n";
   for (int32_t cell = 0; cell < LevelCells; ++cell) {
     const uint16_t word = words[cell];
     if (TmxWordNeedsPoint(word, frames)) AppendPoint(xml, ++id, cell, Hex(word), {{TmxWordProperty, word}});
@@ -319,29 +338,53 @@ PixmapPtr ViewerAlphaCopy(const TPixmap& pixmap) {
   return copy;
 }
 
+PixmapPtr TmxSlotPixmap(const TImage& image, const TmxTileset& tileset) {
+  if (!image.pixels) return nullptr;
+  // The frames first: of a large strip, only they are copied again.
+  const PixmapPtr sheet = LayOutCells(*image.pixels, TileSize, TileSize, image.cells_per_row, tileset.frames,
+                                      tileset.columns);
+  return sheet ? ViewerAlphaCopy(*sheet) : nullptr;
+}
+
+PixmapPtr ClearColourPixmap() {
+  PixmapPtr pixmap = CreateUninitialisedPixmap(LevelColumns * TileSize, LevelRows * TileSize);
+  if (!pixmap) return nullptr;
+  for (int32_t y = 0; y < pixmap->Height(); ++y) {
+    for (int32_t x = 0; x < pixmap->Width(); ++x) pixmap->WritePixel(x, y, TmxClearColour);
+  }
+  return pixmap;
+}
+
 TmxExport ExportTmx(const std::string& level_file_name, const LevelGrid& words,
                     const std::array<ImagePtr, TileSetCount>& tile_sets, const ImagePtr& object_sheet,
-                    const std::string& sheet_file_name, TmxEncoding encoding) {
+                    const std::string& sheet_file_name, TmxEncoding encoding, int32_t columns) {
   TmxExport out;
-  const TmxTilesets tilesets = MakeTmxTilesets(level_file_name, tile_sets, object_sheet, sheet_file_name);
+  const TmxTilesets tilesets = MakeTmxTilesets(level_file_name, tile_sets, object_sheet, sheet_file_name, columns);
+  // Each image as PNG, or false with the error set.
+  const auto add_image = [&](const std::string& what, const std::string& file, const PixmapPtr& pixels) {
+    std::string error;
+    std::vector<uint8_t> png = pixels ? EncodePng(*pixels, PngColour::Auto, 6, &error) : std::vector<uint8_t>{};
+    if (png.empty()) {
+      out.files.clear();
+      out.error = what + ": its image cannot be encoded as PNG" + (error.empty() ? "" : ": " + error);
+      return false;
+    }
+    out.files.push_back({file, std::move(png)});
+    return true;
+  };
   for (int32_t index = 0; index < TmxTilesetCount; ++index) {
     if (!tilesets[index]) continue;
     PixmapPtr pixels;
     if (index == TmxLowBitsIndex) {
       pixels = LowBitsPixmap();
+    } else if (index == TmxObjectSheetIndex) {
+      pixels = ViewerAlphaCopy(*object_sheet->pixels);
     } else {
-      const ImagePtr& image = index == TmxObjectSheetIndex ? object_sheet : tile_sets[index];
-      pixels = ViewerAlphaCopy(*image->pixels);
+      pixels = TmxSlotPixmap(*tile_sets[index], *tilesets[index]);
     }
-    std::string error;
-    std::vector<uint8_t> png = pixels ? EncodePng(*pixels, PngColour::Auto, 6, &error) : std::vector<uint8_t>{};
-    if (png.empty()) {
-      out.files.clear();
-      out.error = tilesets[index]->name + ": its image cannot be encoded as PNG" + (error.empty() ? "" : ": " + error);
-      return out;
-    }
-    out.files.push_back({tilesets[index]->image, std::move(png)});
+    if (!add_image(tilesets[index]->name, tilesets[index]->image, pixels)) return out;
   }
+  if (!add_image(std::string("layer ") + TmxClearColourLayer, TmxClearColourImage, ClearColourPixmap())) return out;
   const std::string xml = TmxDocument(words, tilesets, encoding);
   out.files.push_back({TmxFileStem(level_file_name) + ".tmx", std::vector<uint8_t>(xml.begin(), xml.end())});
   return out;

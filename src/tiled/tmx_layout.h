@@ -11,6 +11,8 @@
 //   "object-codes"              hidden points, one per object cell: "word" and "object" properties
 //   "words"                     hidden points, one per other cell whose word the tile layers cannot
 //                               tell: words from 0x3100 up, tile words whose frame the image lacks
+//   "clear-colour"              image layer under the others: the viewer's clear colour, nothing to read
+// The hidden layers are locked too, so that a stray stroke changes no word nobody sees.
 #pragma once
 
 #include <array>
@@ -28,6 +30,8 @@ inline constexpr const char* TmxObjectLayer = "objects";
 inline constexpr const char* TmxLowBitsLayer = "low-bits";
 inline constexpr const char* TmxObjectCodesLayer = "object-codes";
 inline constexpr const char* TmxWordsLayer = "words";
+inline constexpr const char* TmxClearColourLayer = "clear-colour";
+inline constexpr const char* TmxClearColourImage = "clear-colour.png";
 
 inline constexpr const char* TmxObjectSheetTileset = "objects";
 inline constexpr const char* TmxLowBitsTileset = "low-bits";
@@ -35,7 +39,8 @@ inline constexpr const char* TmxLowBitsImage = "low-bits.png";
 inline constexpr const char* TmxLevelWordsProperty = "level-words";
 inline constexpr const char* TmxWordProperty = "word";
 inline constexpr const char* TmxObjectProperty = "object";
-// A tileset's frames, those of its cells that the viewer draws (its image may hold more cells).
+// A tileset's frames, those of its cells that the viewer draws (its image may hold more cells: a tile
+// file's cells past its frames show the "no tile" pattern).
 inline constexpr const char* TmxFramesProperty = "frames";
 
 // The map's tilesets: slots 0 to 7, the object sheet, the low bits.

@@ -62,6 +62,7 @@ enum class CellProblem {
   NoTileset,       // value: the tile id
   PastTileCount,   // value: the tile id
   ForeignTileset,  // a tileset of someone else's
+  NoTile,          // a "no tile" cell after a tile file's frames; value: the tile
   PastFrames,      // value: the frame
   PastObjects,     // value: the tile
   PastLowBits,     // value: the tile
@@ -95,6 +96,7 @@ CellCheck CellOf(const Tilesets& tilesets, uint32_t gid, bool low_bits_layer, Tm
   const int64_t tile = gid - owner->first_gid;
   if (owner->tile_count >= 0 && tile >= owner->tile_count) return {CellProblem::PastTileCount, owner, gid};
   if (owner->index < 0) return {CellProblem::ForeignTileset, owner};
+  if (owner->index < TileSetCount && tile >= tilesets.frames[owner->index]) return {CellProblem::NoTile, owner, tile};
   if (owner->index < TileSetCount && tile >= TmxSlotFrames) return {CellProblem::PastFrames, owner, tile};
   if (owner->index == TmxObjectSheetIndex && tile >= TmxObjectNumbers) return {CellProblem::PastObjects, owner, tile};
   if (owner->index == TmxLowBitsIndex && tile >= TmxLowBitsTiles) return {CellProblem::PastLowBits, owner, tile};
@@ -124,6 +126,9 @@ std::string ProblemText(const CellCheck& check, int64_t low, int64_t high) {
              " tiles of tileset " + name;
     case CellProblem::ForeignTileset:
       return "a tile of tileset " + name + ", which is none of the level's";
+    case CellProblem::NoTile:
+      return "a \"no tile\" cell of tileset " + name + ": its image has " + std::to_string(check.tileset->frames) +
+             " tiles, and the cells after them only fill its last row; paint with one of its tiles";
     case CellProblem::PastFrames:
       return Values("frame", "frames", low, high) + " of " + name + "; a tile word addresses frames 0 to 47";
     case CellProblem::PastObjects:
@@ -233,6 +238,8 @@ class LevelBuilder {
       if (layer.name == TmxLowBitsLayer) slot = &low_bits_;
       if (layer.name == TmxObjectCodesLayer) slot = &object_codes_;
       if (layer.name == TmxWordsLayer) slot = &word_points_;
+      // The clear colour under the tiles: nothing of the level.
+      if (layer.name == TmxClearColourLayer && layer.kind == MapLayerKind::Image) continue;
       if (!slot) {
         others.push_back(&layer);
         continue;
@@ -301,7 +308,9 @@ class LevelBuilder {
       high = std::max(high, check.value);
     }
     if (at.empty()) return true;
-    return Error(where + "at " + at.Text() + ": " + ProblemText(first, low, high));
+    // The cells and the layer first, as a modder looks for them; the line for those who read the map.
+    return Error("at " + at.Text() + " in layer " + QuotedText(layer.name) + ": " + ProblemText(first, low, high) +
+                 " (line " + std::to_string(layer.line) + ")");
   }
 
   void ReadPoints() {
@@ -382,7 +391,8 @@ class LevelBuilder {
       if (rebuilt.notes & StrayLowBits) stray_bits.Add(cell);
     }
 
-    // The background under each object is the fill table's: say where the map shows another.
+    // The background under each object is the fill table's: say where the map shows another, in
+    // words a modder knows.
     LevelGrid new_back{}, new_objects{};
     SplitLevelLayers(out_.words, new_back, new_objects);
     CellList hidden_backgrounds;
@@ -397,8 +407,10 @@ class LevelBuilder {
          "object-sheet tiles in the background layer become objects (the objects layer is where they belong) at "},
         {&object_layer_tiles, "tiles of the tile files in the objects layer stand in for the cell's tile at "},
         {&stray_bits, "low bits on cells that hold no tile are left out at "},
-        {&hidden_backgrounds, "the background under an object cannot be stored (a cell holds one word: the object; "
-                              "the fill table gives the background), so it differs from the map at "},
+        {&hidden_backgrounds,
+         "the tile painted under an object is not stored: a cell holds the object alone, and the tile under it is "
+         "copied from a neighbouring cell (which one depends on the object), so the level shows another tile under "
+         "the object at "},
     };
     for (const auto& [list, text] : warnings) {
       if (!list->empty()) out_.warnings.push_back(text + list->Text());

@@ -719,13 +719,15 @@ std::vector<HostileMap> HostileMaps() {
          return WithForeignTileset("<tileset firstgid=\"9000\" name=\"" + huge_name + "\" tilewidth=\"16\" tileheight=\"16\"/>",
                                    [](int32_t) { return 9000u; });
        },
-       {}, "at (0, 0), (1, 0), (2, 0), (3, 0), (4, 0) and 11515 more cells: a tile of tileset \"nnnn", 100 * kMiB},
+       {}, "at (0, 0), (1, 0), (2, 0), (3, 0), (4, 0) and 11515 more cells in layer \"background\": a tile of tileset \"nnnn",
+       100 * kMiB},
       {"11520 distinct ids past a foreign tileset of one tile",
        [] {
          return WithForeignTileset("<tileset firstgid=\"9000\" name=\"notes\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\"/>",
                                    [](int32_t cell) { return 9001u + static_cast<uint32_t>(cell); });
        },
-       {}, "and 11515 more cells: tile ids from 9001 to 20520, beyond the 1 tiles of tileset \"notes\"", 4 * kMiB},
+       {}, "and 11515 more cells in layer \"background\": tile ids from 9001 to 20520, beyond the 1 tiles of tileset \"notes\"",
+       4 * kMiB},
       {"54 tilesets naming one 16 MiB .tsx", [=] { return Replaced(LevelMap(), " <layer", named_tilesets + " <layer"); },
        {{"big.tsx", padded_tsx(size_t{16} << 20)}}, "", 40 * kMiB},
       {"two .tsx files past the map's budget together",

@@ -270,7 +270,8 @@ def installed_fenxview_opens_the_dialog_from_its_module(p):
 def example_builds_on_the_installed_library_with_cmake_and_pkg_config(p):
     tiles = os.path.join(p.demo, "BACK0.FT1")
     expected = os.path.join(p.work, "back0-fenxtool.png")
-    run([p.fenxtool, "tiles", tiles, "-o", expected])
+    # The example writes the tiles one under another: fenxtool's strip, one column.
+    run([p.fenxtool, "tiles", tiles, "-o", expected, "--columns", "1"])
     example = os.path.join(p.source, "examples")
     build = os.path.join(p.work, "example-cmake")
     run(["cmake", "-S", example, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + p.usr])

@@ -10,11 +10,9 @@ sizes than 16 by 16 (cut into 16 by 16 frames across tile borders), a tile file 
 with half-transparent pixels.
 
 What the two renderers are known to do differently, and how the test deals with it:
-- Background colour. Tiled 1.8's tmxrasterizer leaves the map's backgroundcolor out (Tiled's editor
-  shows it): where no tile is drawn its picture is transparent. That is the rasterizer's omission,
-  not the export's (the map says backgroundcolor="#800080", the viewer's clear colour); the test
-  lays its picture over the clear colour, after checking that every pixel of it is either fully
-  transparent or fully opaque.
+- Background colour. The map has none, so that Tiled shows where it ends; its bottom layer,
+  "clear-colour", is an image of the viewer's clear colour, which Tiled draws under the tiles. So
+  the rasterizer's picture must be opaque everywhere, the clear colour wherever no tile is drawn.
 - Partial transparency. The viewer draws a pixel whose alpha is below 128 not at all and any other
   pixel opaque; Tiled blends. The export writes every image with its alpha made 0 or 255 by the
   viewer's rule, so the pictures agree for any sheet; the half-transparent sheet checks that.
@@ -39,7 +37,6 @@ import sys
 import tempfile
 
 SKIP = 77
-CLEAR = (128, 0, 128)
 COLUMNS, ROWS, CELL = 128, 90, 16
 EGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
        (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
@@ -186,11 +183,9 @@ def check_case(args, work, case):
     if viewer.size != (COLUMNS * CELL, ROWS * CELL) or peer.size != viewer.size:
         raise CaseFailure(f"sizes: render {viewer.size}, tmxrasterizer {peer.size}")
     alphas = set(peer.getchannel("A").getdata())
-    if not alphas <= {0, 255}:
-        raise CaseFailure(f"tmxrasterizer blended: alpha values {sorted(alphas)[:8]}")
-    background = Image.new("RGBA", peer.size, CLEAR + (255,))
-    background.alpha_composite(peer)
-    peer = background
+    if alphas != {255}:
+        raise CaseFailure(f"tmxrasterizer's picture is not opaque everywhere (the clear colour's layer is missing, "
+                          f"or it blended): alpha values {sorted(alphas)[:8]}")
     cells = differing_cells(viewer, peer)
 
     if expect == "identical":

@@ -58,10 +58,13 @@ def import_map(args, tmx, out):
 # --- the map's text, as Tiled wrote it -------------------------------------------------------------
 
 def tilesets(xml):
-    """name -> (firstgid, tilecount) of the embedded tilesets."""
+    """name -> (firstgid, frames) of the embedded tilesets: the "frames" property where there is one
+    (a tile file's tileset has "no tile" cells after its frames), else the tile count."""
     found = {}
-    for m in re.finditer(r'<tileset firstgid="(\d+)" name="([^"]*)"[^>]*tilecount="(\d+)"', xml):
-        found[m.group(2)] = (int(m.group(1)), int(m.group(3)))
+    for m in re.finditer(r'<tileset firstgid="(\d+)" name="([^"]*)"[^>]*tilecount="(\d+)"(.*?)</tileset>', xml,
+                         re.S):
+        frames = re.search(r'<property name="frames" type="int" value="(\d+)"', m.group(4))
+        found[m.group(2)] = (int(m.group(1)), int(frames.group(1)) if frames else int(m.group(3)))
     return found
 
 

@@ -13,6 +13,14 @@ Cases:
   edited      cells changed in the map, saved as a level beside the demo's tile files: the level
               holds the new words, and fenxview's first frame (under X) is fenxtool render's of it,
               changed exactly in those cells
+  save_messages  what a save says under `tiled --export-map`: a tile painted under an object saves
+              with the warning printed (a "qml: ..." line) and no message box; a cell painted with
+              a "no tile" cell is refused, the cell and layer named on such a line; the map as
+              Tiled opens a level: no background colour but the clear colour's image layer, tile
+              files' tilesets 8 across; fenxtool's map in Tiled has its hidden layers locked, and
+              editable once unlocked
+  saved_in_editor  the same save from Tiled's window (under X): the level opens with "background"
+              the current layer, and after Ctrl+S a message box says what was not stored as painted
 
 Usage: tiled_extension_test.py CASE --bin DIR --extension DIR --demo DEMO.FT1 [--keep DIR]
 Exit status 0 when the case passed, 1 when it failed, 77 when Tiled is not installed.
@@ -383,7 +391,201 @@ def case_edited(args, work):
         session.close()
 
 
-CASES = {"reads": case_reads, "round_trip": case_round_trip, "edited": case_edited}
+def object_cell_to_paint(words, opened):
+    """An object cell of the first frame and the gid of BACK2 frame 5, which its background layer
+    does not show yet: painted there, the level cannot store it."""
+    back2_frame5 = opened["tilesets"]["BACK2.FT1"][0] + 5
+    for row in range(1, VIEW_ROWS - 1):
+        for column in range(1, VIEW_COLUMNS - 1):
+            cell = row * COLUMNS + column
+            if 0x3000 <= words[cell] < 0x3100 and opened["layers"]["background"][cell] != back2_frame5:
+                return cell, back2_frame5
+    raise Failure("the demo's first frame has no object cell")
+
+
+def expect_line(result, what, line):
+    if line not in result.stderr.splitlines():
+        raise Failure("%s: no line %r in Tiled's output: %s" % (what, line, result.stderr.strip()))
+
+
+def case_save_messages(args, work):
+    fenxtool = os.path.join(args.bin, "fenxtool")
+    tiled = Tiled(os.path.join(work, "env"), args.extension, fenxtool)
+    folder = os.path.join(work, ODD_FOLDER)
+    level = copy_level_set(args.demo, folder)
+    tmx = os.path.join(work, "maps", "demo.tmx")
+    tiled.export_ok(level, tmx)
+    opened = map_of(tmx)
+    words = words_of(level)
+
+    # The map as Tiled holds it: its edge shows (no background colour; the clear colour is the
+    # bottom layer's image), tile files' tilesets 8 across, the hidden layers hidden. fenxtool's
+    # own map, opened in Tiled as it is, has those layers and the clear colour's locked too (Tiled
+    # 1.8.2 drops the locks of a map that a script format gives it).
+    direct = os.path.join(work, "direct")
+    run([fenxtool, "tmx", level, "-o", direct])
+    direct_tmx = os.path.join(direct, "tiled.tmx")
+    tiled.export_ok(os.path.join(direct, "DEMO_FT1.tmx"), direct_tmx)
+    for path, locks in ((tmx, False), (direct_tmx, True)):
+        root = ElementTree.parse(path).getroot()
+        if root.get("backgroundcolor") is not None:
+            raise Failure("%s: the map has the background colour %s" % (path, root.get("backgroundcolor")))
+        layers = [child for child in root if child.tag in ("layer", "objectgroup", "imagelayer", "group")]
+        if layers[0].tag != "imagelayer" or layers[0].get("name") != "clear-colour":
+            raise Failure("%s: the bottom layer is %s %r, not the image layer \"clear-colour\""
+                          % (path, layers[0].tag, layers[0].get("name")))
+        for layer in layers:
+            hidden = layer.get("name") in ("low-bits", "object-codes", "words")
+            if hidden and layer.get("visible") != "0":
+                raise Failure("%s: layer %s is not hidden" % (path, layer.get("name")))
+            if locks and (hidden or layer.tag == "imagelayer") and layer.get("locked") != "1":
+                raise Failure("%s: layer %s is not locked" % (path, layer.get("name")))
+        back0 = [t for t in root.findall("tileset") if t.get("name") == "BACK0.FT1"][0]
+        if (back0.get("columns"), back0.get("tilecount")) != ("8", "40"):
+            raise Failure("%s: BACK0.FT1's tileset: %s columns, %s tiles"
+                          % (path, back0.get("columns"), back0.get("tilecount")))
+
+    # A tile painted under an object: saved as the level can hold it, the warning printed, and no
+    # message box (under --export-map one would never return).
+    cell, back2_frame5 = object_cell_to_paint(words, opened)
+    under_tmx = os.path.join(work, "maps", "under.tmx")
+    edit_layers(tmx, under_tmx, {"background": {cell: back2_frame5}})
+    under = os.path.join(folder, "UNDER.FT1")
+    result = tiled.export_ok(under_tmx, under, "fenx-ft1")
+    at = "(%d, %d)" % (cell % COLUMNS, cell // COLUMNS)
+    line = [l for l in result.stderr.splitlines() if l.startswith("qml: UNDER.FT1: warning: the tile painted under an "
+                                                                   "object is not stored")]
+    if not line or not line[0].endswith("under the object at " + at):
+        raise Failure("no warning naming %s in Tiled's output: %s" % (at, result.stderr.strip()))
+    if not filecmp.cmp(level, under, shallow=False):
+        raise Failure("%s: a tile painted under an object changed the level" % under)
+
+    # A "no tile" cell painted (BACK0 has 34 tiles, 8 across: cells 34 to 39 are none): refused,
+    # the cell and the layer first on a printed line; nothing written.
+    no_tile_tmx = os.path.join(work, "maps", "no-tile.tmx")
+    edit_layers(tmx, no_tile_tmx, {"background": {2 * COLUMNS + 7: opened["tilesets"]["BACK0.FT1"][0] + 36}})
+    refused = os.path.join(folder, "NOTILE.FT1")
+    result = tiled.export(no_tile_tmx, refused, "fenx-ft1")
+    expect_failure(result, "a \"no tile\" cell")
+    if not any(l.startswith('qml: NOTILE.FT1: at (7, 2) in layer "background": a "no tile" cell of tileset '
+                            '"BACK0.FT1"') for l in result.stderr.splitlines()):
+        raise Failure("the refusal is not printed naming the cell and layer first: %s" % result.stderr.strip())
+    if os.path.exists(refused):
+        raise Failure("%s was written from a map that was refused" % refused)
+
+    # The hidden low-bits layer of fenxtool's map, unlocked, takes an edit like any other.
+    objects, tiles = quiet_cells(words)
+    bits_cell = tiles[0]
+    low_gid = map_of(direct_tmx)["tilesets"]["low-bits"][0]
+    bits_tmx = os.path.join(direct, "bits.tmx")
+    edit_layers(direct_tmx, bits_tmx, {"low-bits": {bits_cell: low_gid + 7}})
+    with open(bits_tmx, encoding="utf-8") as f:
+        text = f.read()
+    unlocked = text.replace('name="low-bits" width="128" height="90" visible="0" locked="1"',
+                            'name="low-bits" width="128" height="90" visible="0"')
+    if unlocked == text:
+        raise Failure("no locked low-bits layer in %s" % direct_tmx)
+    with open(bits_tmx, "w", encoding="utf-8") as f:
+        f.write(unlocked)
+    bits = os.path.join(folder, "BITS.FT1")
+    tiled.export_ok(bits_tmx, bits, "fenx-ft1")
+    saved = words_of(bits)
+    want = list(words)
+    want[bits_cell] = (words[bits_cell] & ~31) | 7
+    if saved != want:
+        raise Failure("low bits 7 set at cell %d: the level changed at %s" %
+                      (bits_cell, [i for i in range(COLUMNS * ROWS) if saved[i] != want[i]]))
+
+
+# The test's own script in Tiled: paints BACK2 frame 5 at FENX_TEST_PAINT ("column,row") of the
+# first level that becomes active, and prints the layer that is current then.
+PAINT_SCRIPT = """
+let fenxTestPainted = false;
+tiled.activeAssetChanged.connect(function (asset) {
+  if (fenxTestPainted || !asset || !asset.isTileMap) return;
+  fenxTestPainted = true;
+  print("fenx-test: current layer " + (asset.currentLayer ? asset.currentLayer.name : "none"));
+  const at = new Process().getEnv("FENX_TEST_PAINT").split(",").map(Number);
+  const layer = asset.layers.filter(l => l.name === "background")[0];
+  const tileset = asset.tilesets.filter(t => t.name === "BACK2.FT1")[0];
+  const edit = layer.edit();
+  edit.setTile(at[0], at[1], tileset.tile(5));
+  edit.apply();
+});
+"""
+
+
+def case_saved_in_editor(args, work):
+    from x11_session import Session, wait_for
+    from x11_session import Failure as SessionFailure
+    fenxtool = os.path.join(args.bin, "fenxtool")
+    tiled = Tiled(os.path.join(work, "env"), args.extension, fenxtool)
+    # Loaded after the extension (Tiled takes a folder's scripts in name order).
+    with open(os.path.join(tiled.home, ".config", "tiled", "extensions", "fenx", "zz-paint.js"), "w") as script:
+        script.write(PAINT_SCRIPT)
+    level = copy_level_set(args.demo, os.path.join(work, ODD_FOLDER))
+    tmx = os.path.join(work, "maps", "demo.tmx")
+    tiled.export_ok(level, tmx)
+    before = open(level, "rb").read()
+    cell, _ = object_cell_to_paint(words_of(level), map_of(tmx))
+
+    session = Session(args.bin, os.path.join(work, "failures"), "saved_in_editor")
+    log_path = os.path.join(work, "tiled.log")
+    proc = None
+    try:
+        env = dict(tiled.env, DISPLAY=session.env["DISPLAY"], QT_QPA_PLATFORM="xcb",
+                   FENX_TEST_PAINT="%d,%d" % (cell % COLUMNS, cell // COLUMNS))
+        with open(log_path, "w") as log:
+            # A new instance: a running Tiled would otherwise be handed the level, and this one end.
+            proc = subprocess.Popen(["tiled", "--new-instance", level], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=subprocess.STDOUT)
+        def log_text():
+            with open(log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        # The painted map, modified: its window's title starts with "*" (xdotool does not match
+        # the dash and "Tiled" after the name).
+        wait_for("Tiled's window with the painted level",
+                 lambda: session.windows_titled_like(r"^\*DEMO\.FT1") or proc.poll() is not None, timeout=60)
+        windows = session.windows_titled_like(r"^\*DEMO\.FT1")
+        if not windows:
+            raise Failure("Tiled ended (status %s) before it showed the level: %s" % (proc.poll(), log_text()))
+        if "fenx-test: current layer background" not in log_text():
+            raise Failure("the level did not open with \"background\" the current layer: %s" % log_text())
+        session.run(["xdotool", "windowfocus", "--sync", str(windows[0])], check=True)
+        session.run(["xdotool", "key", "ctrl+s"], check=True)
+        wait_for("the message box after the save",
+                 lambda: session.windows_titled_like("^Level Saved with Changes") or proc.poll() is not None, timeout=60)
+        boxes = session.windows_titled_like("^Level Saved with Changes")
+        if not boxes:
+            raise Failure("no message box after the save: %s" % log_text())
+        shot = session.screenshot(boxes[0])
+        if shot is not None and args.keep:
+            shot.save(os.path.join(work, "saved-message.png"))
+        at = "(%d, %d)" % (cell % COLUMNS, cell // COLUMNS)
+        if "qml: DEMO.FT1: warning: the tile painted under an object is not stored" not in log_text() or \
+                at not in log_text():
+            raise Failure("the warning naming %s was not printed: %s" % (at, log_text()))
+        session.run(["xdotool", "windowfocus", "--sync", str(boxes[0])], check=True)
+        session.run(["xdotool", "key", "Return"], check=True)
+        wait_for("the message box to close", lambda: not session.windows_titled_like("^Level Saved with Changes"),
+                 timeout=20)
+        if open(level, "rb").read() != before:
+            raise Failure("the level changed, though only a tile under an object was painted")
+    except SessionFailure as failure:
+        raise Failure(str(failure))
+    finally:
+        if proc is not None and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        session.close()
+
+
+CASES = {"reads": case_reads, "round_trip": case_round_trip, "edited": case_edited,
+         "save_messages": case_save_messages, "saved_in_editor": case_saved_in_editor}
 
 
 def main():
