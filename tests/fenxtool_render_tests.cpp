@@ -299,6 +299,46 @@ TEST_F(RenderTest, RefusesWhatTheViewerWouldNotShow) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
 }
 
+// A tile file that cannot be loaded stops every command that draws the level with the viewer's
+// message, the level, the full path looked for beside it and why nothing was had there.
+TEST_F(RenderTest, AMissingTileFileIsNamedWhereItWasLookedForByEveryCommand) {
+  const std::filesystem::path set = std::filesystem::canonical(dir_.path());
+  std::filesystem::create_directories(dir_.path() / "alone");
+  std::filesystem::copy_file(dir_.path() / "L.FT1", dir_.path() / "alone" / "L.FT1");
+  std::filesystem::remove(dir_.path() / "SOLID1.FT1");
+  std::filesystem::create_directory(dir_.path() / "SOLID1.FT1");
+  const std::string beside = " (a level's tile files are looked for beside it, in any letter case)\n";
+  const std::string alone = "L.FT1: Error loading BACK0.FT1: ";
+  const std::string folder = "fenxtool: L.FT1: Error loading SOLID1.FT1: ";
+  const struct {
+    std::string args;
+    std::string before;  // the message up to the path; a level in alone/ is named by its path there
+    std::filesystem::path path;
+    std::string after;
+  } cases[] = {
+      {"render alone/L.FT1 -o out.png --objects sheet.png", alone, set / "alone" / "BACK0.FT1", " not found" + beside},
+      {"render alone/L.FT1 L.FT1 -o pictures --objects sheet.png", alone, set / "alone" / "BACK0.FT1",
+       " not found" + beside},
+      {"render alone -o pictures --objects sheet.png", alone, set / "alone" / "BACK0.FT1", " not found" + beside},
+      {"tmx alone/L.FT1 -o tiled --objects sheet.png", alone, set / "alone" / "BACK0.FT1", " not found" + beside},
+      {"render L.FT1 -o out.png --objects sheet.png", folder, set / "SOLID1.FT1", " is a folder" + beside},
+      {"tmx L.FT1 -o tiled --objects sheet.png", folder, set / "SOLID1.FT1", " is a folder" + beside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = test::RunFenxtool(dir_.path(), c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(test::PathShownBetween(r.err, c.before, c.after), c.path.string()) << r.err;
+    if (c.before == alone) {
+      const size_t at = r.err.find(c.before);
+      const size_t line = at == std::string::npos || r.err.rfind('\n', at) == std::string::npos ? 0 : r.err.rfind('\n', at) + 1;
+      EXPECT_EQ(r.err.compare(line, 15, "fenxtool: alone"), 0) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "tiled"));
+  }
+}
+
 // A level set copied from a DOS or Windows folder keeps whatever letter case the copy gave it:
 // render (single and batch), info and tmx find its tile files in any case, as the viewer does.
 TEST_F(RenderTest, TileFilesAreFoundInAnyLetterCaseByEveryCommand) {

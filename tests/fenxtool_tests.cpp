@@ -711,6 +711,84 @@ TEST_F(FenxtoolTest, DemoReplacesNoFileOfOtherContentWithoutForce) {
   EXPECT_EQ(Read("game/DEMO.FT1"), Read("fresh/DEMO.FT1"));
 }
 
+// --- writes into a level set ---------------------------------------------------------------------
+
+// A level is never written under a tile file's name (in any letter case and with any extension,
+// whether or not the file is there), nor a tile file over a file of a level's size, without
+// --force: exit 1, the file named, nothing written. With --force the write is done.
+TEST_F(FenxtoolTest, WritesThatWouldHitTheWrongFileOfALevelSetAreRefusedWithoutForce) {
+  ASSERT_EQ(Run("demo game").status, kOk);
+  ASSERT_EQ(Run("tmx game/DEMO.FT1 -o map --objects none").status, kOk);
+  ASSERT_EQ(Run("tiles game/BACK0.FT1 -o back0.png").status, kOk);
+  const std::string import = "import map/DEMO_FT1.tmx ";
+  const std::string overwrite = "; nothing was written (--force replaces it)\n";
+  const std::string named = "), which the viewer loads as tiles; nothing was written (--force writes it)\n";
+  const struct {
+    std::string args;
+    std::string target;  // the file the write would hit
+    std::string err;
+  } cases[] = {
+      {import + "-o game/BACK3.FT1", "game/BACK3.FT1",
+       "fenxtool: game/BACK3.FT1: writing a level there would overwrite the tile file BACK3.FT1" + overwrite},
+      {import + "-o game/solid2.ft2", "game/solid2.ft2",
+       "fenxtool: game/solid2.ft2: writing a level there would give it a tile file's name (solid2.ft2" + named},
+      {import + "-o other/Back0.FT3", "other/Back0.FT3",
+       "fenxtool: other/Back0.FT3: writing a level there would give it a tile file's name (Back0.FT3" + named},
+      {"encode-tiles back0.png -o game/DEMO.FT1", "game/DEMO.FT1",
+       "fenxtool: game/DEMO.FT1: writing the tile file would overwrite a file of 23040 bytes, a level's size" +
+           overwrite},
+      {"encode-tiles back0.png game/DEMO.FT1", "game/DEMO.FT1",
+       "fenxtool: game/DEMO.FT1: writing the tile file would overwrite a file of 23040 bytes, a level's size" +
+           overwrite},
+  };
+  std::filesystem::create_directory(dir_.path() / "other");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const bool existed = Exists(c.target);
+    const std::vector<uint8_t> before = existed ? Read(c.target) : std::vector<uint8_t>{};
+    const std::vector<std::string> files = Files("game");
+    const RunResult refused = Run(c.args);
+    EXPECT_EQ(refused.status, kBadInput);
+    EXPECT_EQ(refused.err, c.err);
+    EXPECT_EQ(Exists(c.target), existed);
+    if (existed) EXPECT_EQ(Read(c.target), before);
+    EXPECT_EQ(Files("game"), files) << "nothing written, no temporary file left";
+
+    const RunResult forced = Run(c.args + " --force");
+    EXPECT_EQ(forced.status, kOk) << forced.err;
+    ASSERT_TRUE(Exists(c.target));
+    EXPECT_NE(Read(c.target), before);
+    if (existed) test::WriteFileBytes(dir_.path() / c.target, before);  // the set as it was, for the next
+  }
+
+  // Names and sizes that are none of those are written as before: a level beside its tile files and
+  // to standard output, a tile file over a tile file.
+  const std::string others[] = {import + "-o game/BACK4.FT1", import + "-o game/BACK0.FT1.bak", import + "-o -",
+                                "encode-tiles back0.png -o game/BACK0.FT1"};
+  for (const std::string& args : others) {
+    SCOPED_TRACE(args);
+    const RunResult r = Run(args, "", "stdout.bin");
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.err.find("nothing was written"), std::string::npos) << r.err;
+  }
+}
+
+// A link whose own name is a level's does not hide the tile file it points to.
+TEST_F(FenxtoolTest, ALevelIsNotWrittenThroughALinkToATileFileWithoutForce) {
+  ASSERT_EQ(Run("demo game").status, kOk);
+  ASSERT_EQ(Run("tmx game/DEMO.FT1 -o map --objects none").status, kOk);
+  std::filesystem::create_symlink("BACK1.FT1", dir_.path() / "game" / "LINK.FT1");
+  const std::vector<uint8_t> before = Read("game/BACK1.FT1");
+  const RunResult refused = Run("import map/DEMO_FT1.tmx -o game/LINK.FT1");
+  EXPECT_EQ(refused.status, kBadInput);
+  EXPECT_EQ(refused.err, "fenxtool: game/LINK.FT1: writing a level there would overwrite the tile file BACK1.FT1; "
+                         "nothing was written (--force replaces it)\n");
+  EXPECT_EQ(Read("game/BACK1.FT1"), before);
+  EXPECT_EQ(Run("import map/DEMO_FT1.tmx -o game/LINK.FT1 --force").status, kOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "game" / "LINK.FT1"));
+  EXPECT_EQ(Read("game/BACK1.FT1"), Read("game/DEMO.FT1"));
+}
+
 // --- decoders ----------------------------------------------------------------------------------
 
 struct DecodeCase {

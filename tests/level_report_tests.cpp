@@ -196,7 +196,7 @@ TEST_F(InfoCommandTest, TellsCountsLettersLackingFramesAndAMissingFile) {
            std::string("Level L1.FT1 (128 by 90 cells)"),
            std::string("  BACK0.FT1        2  2 frames\n"),
            std::string("  SOLID0.FT1       1  6 frames\n"),
-           std::string("  SOLID3.FT1       0  missing (the viewer stops with \"Error loading SOLID3.FT1\")\n"),
+
            std::string("Empty cells: 11514\n"),
            std::string("  5: 1   55: 1   96: 1\n"),
            std::string("  F  (2, 0)\n  E  none\n"),
@@ -206,6 +206,10 @@ TEST_F(InfoCommandTest, TellsCountsLettersLackingFramesAndAMissingFile) {
        }) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n---\n" << text;
   }
+  EXPECT_EQ(test::PathShownBetween(text, "  SOLID3.FT1       0  missing: ",
+                                   " not found beside the level (the viewer stops with \"Error loading SOLID3.FT1\")\n"),
+            (std::filesystem::canonical(dir_.path()) / "SOLID3.FT1").string())
+      << text;
 
   const test::CommandRun j = Run("info L1.FT1 --json");
   ASSERT_EQ(j.status, 0) << j.err;

@@ -167,6 +167,21 @@ CommandRun RunFenxtool(const std::filesystem::path& folder, const std::string& a
   return RunInFolder(folder, FenxtoolCommand(args));
 }
 
+std::string PathShownBetween(const std::string& text, const std::string& before, const std::string& after) {
+  const size_t at = text.find(before);
+  if (at == std::string::npos) return "";
+  const size_t start = at + before.size();
+  const size_t end = text.find(after, start);
+  if (end == std::string::npos) return "";
+  std::string path = text.substr(start, end - start);
+  // Wine's drive Z: is the Unix root.
+  if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') {
+    path.erase(0, 2);
+    std::replace(path.begin(), path.end(), '\\', '/');
+  }
+  return path;
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -71,6 +71,10 @@ CommandRun RunFenxtool(const std::filesystem::path& folder, const std::string& a
 // The shell words that run the built fenxtool with args, for a command line of a test's own
 // ("timeout 20 " + FenxtoolCommand("tiles x -o y.png")).
 std::string FenxtoolCommand(const std::string& args);
+// The path a message shows between `before` and `after` (the first such stretch of text), as this
+// system names it: fenxtool.exe tested under Wine shows /tmp/x as Z:\tmp\x. "" when text holds no
+// such stretch.
+std::string PathShownBetween(const std::string& text, const std::string& before, const std::string& after);
 
 // A fresh, empty folder under the system's temporary folder, removed when the object goes.
 class TempDir {

@@ -668,10 +668,11 @@ TEST_F(ImportCommandTest, AMapThatCannotBecomeALevelWritesNothing) {
   const std::pair<std::string, std::string> cases[] = {
       {"import map/bad.tmx -o out.FT1", "fenxtool: map/bad.tmx: is a map of 64 by 90 cells; a level is 128 by 90\n"},
       {"import map/bad.tmx -o kept.FT1", "fenxtool: map/bad.tmx: is a map of 64 by 90 cells"},
-      {"import map/none.tmx -o out.FT1", "fenxtool: map/none.tmx: cannot be opened\n"},
+      {"import map/none.tmx -o out.FT1", "fenxtool: map/none.tmx: cannot be opened: No such file or directory\n"},
+      {"import map -o out.FT1", "fenxtool: map: is a directory\n"},
       {"import - -o out.FT1", "fenxtool: stdin: a map must be a file"},
       // A name that would drive the terminal is escaped in the message.
-      {"import \"$(printf 'map/esc\\033[2J.tmx')\" -o out.FT1", "fenxtool: map/esc\\x1B[2J.tmx: cannot be opened\n"},
+      {"import \"$(printf 'map/esc\\033[2J.tmx')\" -o out.FT1", "fenxtool: map/esc\\x1B[2J.tmx: cannot be opened: No such file or directory\n"},
   };
   for (const auto& [args, message] : cases) {
     EXPECT_EQ(Run(args, &err), 1) << args;
@@ -681,6 +682,35 @@ TEST_F(ImportCommandTest, AMapThatCannotBecomeALevelWritesNothing) {
   EXPECT_EQ(test::ReadFileBytes(dir_.path() / "kept.FT1"), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(Run("import map/L1_FT1.tmx", &err), 2);
   EXPECT_FALSE(Exists("out.FT1"));
+}
+
+
+// A level saved where its tile files are not cannot be shown by the viewer: the import writes it and
+// warns, naming the folder and each tile file missing there (looked for in any letter case).
+TEST_F(ImportCommandTest, ALevelWrittenAwayFromItsTileFilesIsWarnedAboutByName) {
+  std::string err;
+  ASSERT_EQ(Run("tmx L1.FT1 -o map", &err), 0) << err;
+  ASSERT_EQ(Run("import map/L1_FT1.tmx -o L2.FT1", &err), 0) << err;
+  EXPECT_EQ(err, "") << "all eight beside it";
+
+  std::filesystem::create_directories(dir_.path() / "some");
+  std::filesystem::copy_file(dir_.path() / "BACK0.FT1", dir_.path() / "some/back0.ft2");
+  std::filesystem::copy_file(dir_.path() / "SOLID2.FT1", dir_.path() / "some/SOLID2.FT2");
+  std::filesystem::create_directories(dir_.path() / "some/BACK1.FT2");  // a folder is no tile file
+  const std::pair<std::string, std::string> cases[] = {
+      {"import map/L1_FT1.tmx -o some/L2.FT2",
+       "fenxtool: some: warning: the level L2.FT2 was written without its tile files BACK1.FT2, BACK2.FT2, "
+       "BACK3.FT2, SOLID0.FT2, SOLID1.FT2, SOLID3.FT2 beside it; the viewer cannot show it until they are there\n"},
+      {"import map/L1_FT1.tmx -o L2.FT3",
+       "fenxtool: .: warning: the level L2.FT3 was written without its tile files BACK0.FT3, BACK1.FT3, "
+       "BACK2.FT3, BACK3.FT3, SOLID0.FT3, SOLID1.FT3, SOLID2.FT3, SOLID3.FT3 beside it; the viewer cannot show it "
+       "until they are there\n"},
+  };
+  for (const auto& [args, warning] : cases) {
+    EXPECT_EQ(Run(args, &err), 0) << args;
+    EXPECT_EQ(err, warning) << args;
+  }
+  EXPECT_EQ(test::ReadFileBytes(dir_.path() / "some/L2.FT2"), LevelBytesFromWords(words_));
 }
 
 }  // namespace

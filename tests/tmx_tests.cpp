@@ -389,11 +389,12 @@ TEST_F(TmxCommandTest, TmxWritesTheMapAndItsImagesIntoANewFolder) {
                                                                         : "tilecount=\"9\" columns=\"9\"")),
               std::string::npos)
         << columns;
-    const RunResult back = Run("import " + folder + "/L1_FT1.tmx -o " + folder + ".FT1");
+    // Beside the tile files, so without a warning.
+    const std::string level = std::string("c") + columns + ".FT1";
+    const RunResult back = Run("import " + folder + "/L1_FT1.tmx -o " + level);
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.err, "");
-    EXPECT_EQ(test::ReadFileBytes(dir_.path() / (folder + ".FT1")), test::ReadFileBytes(dir_.path() / "L1.FT1"))
-        << columns;
+    EXPECT_EQ(test::ReadFileBytes(dir_.path() / level), test::ReadFileBytes(dir_.path() / "L1.FT1")) << columns;
   }
 }
 
@@ -411,12 +412,17 @@ TEST_F(TmxCommandTest, WithoutASheetObjectCellsAreEmptyButKeepTheirCodes) {
   EXPECT_EQ(files.size(), 11u);
 }
 
-TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWritesNothing) {
+TEST_F(TmxCommandTest, AMissingTileFileStopsWithTheViewersMessageAndWhereItWasLookedFor) {
   std::filesystem::remove(dir_.path() / "BACK2.FT1");
   std::filesystem::remove(dir_.path() / "SOLID1.FT1");
   const RunResult r = Run("tmx L1.FT1 -o out --objects sheet.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "fenxtool: Error loading BACK2.FT1\n");
+  const std::string before = "fenxtool: L1.FT1: Error loading BACK2.FT1: ";
+  const std::string after = " not found (a level's tile files are looked for beside it, in any letter case)\n";
+  EXPECT_EQ(r.err.rfind(before, 0), 0u) << r.err;
+  EXPECT_EQ(test::PathShownBetween(r.err, before, after), (std::filesystem::canonical(dir_.path()) / "BACK2.FT1").string())
+      << r.err;
+  EXPECT_EQ(r.err.size() - r.err.rfind(after), after.size()) << "one line: " << r.err;
   EXPECT_TRUE(Files("out").empty());
 }
 

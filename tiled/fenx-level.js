@@ -148,7 +148,22 @@ function fenxTmxFiles(folder) {
   return File.directoryEntries(folder, File.Files, File.Name).filter(name => /\.tmx$/i.test(name));
 }
 
+// Tiled 1.8 adds a JavaScript stack trace to the Issues panel for an Error thrown where a map is
+// read, unless the Error was made by the script's top level (then only "At line N:" comes before
+// it): a read that fails throws this one Error with its message, so that the Issues panel shows
+// fenxtool's message without a trace, and the message box all of it.
+const FENX_READ_FAILURE = new Error("");
+
 function fenxRead(fileName) {
+  try {
+    return fenxReadMap(fileName);
+  } catch (e) {
+    FENX_READ_FAILURE.message = e instanceof Error ? e.message : String(e);
+    throw FENX_READ_FAILURE;
+  }
+}
+
+function fenxReadMap(fileName) {
   const folder = fenxScratchFolder(fileName);
   // The export names its map after the level; the folder is the level's own, so after clearing its
   // maps the one .tmx there is this export's.

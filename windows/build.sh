@@ -222,6 +222,7 @@ write_wine_script "$host/bin/fenxtool" "$build/bin/fenxtool.exe" "fenxtool for t
 posix_only=(
   peer.tmxrasterizer_matches_render                            # file names with < > " (not allowed on Windows)
   FenxtoolTest.AnOutputThroughALinkReplacesTheFileAndKeepsTheLink  # Wine shows a Unix link as its file
+  FenxtoolTest.ALevelIsNotWrittenThroughALinkToATileFileWithoutForce  # the same
   FenxtoolTest.AnUnwritableOutputIsAnErrorAndLeavesNothing     # /dev/full
   ToolOutputFaultTest.InputsThatAreNoFilesAreReportedWithoutBlocking  # FIFOs
   RenderBatchTest.ProgressIsOneRedrawnBarOnATerminal           # a Unix pseudo-terminal; Wine's console redraws it

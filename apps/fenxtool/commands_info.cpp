@@ -41,7 +41,10 @@ std::string Plural(int32_t n, const char* one, const char* many) {
 
 // What the viewer has of a tile file, in a few words.
 std::string FramesText(const TileFileHeader& file) {
-  if (!file.present) return "missing (the viewer stops with \"Error loading " + file.file_name + "\")";
+  if (!file.present) {
+    return "missing: " + ResolvePath(CurrentDirectory(), file.path) + " " + WhyNoFile(file.path) +
+           " beside the level (the viewer stops with \"Error loading " + file.file_name + "\")";
+  }
   const int32_t frames = TileSetFramesOf(file.count, file.width, file.height);
   if (frames == 0 && file.count > 0) {
     return "no frames: its " + Plural(file.count, "tile", "tiles") + " of " + std::to_string(file.width * 8) + " by " +

@@ -200,8 +200,9 @@ std::vector<uint8_t> RenderLevelPng(const std::string& level, const RenderSettin
   if (!canvas) throw ToolError(outputName, "no memory for a picture of " + std::to_string(width) +
                                                " by " + std::to_string(height) + " pixels");
   start.canvas = canvas;
-  const std::string error = StartViewer(start);
-  if (!error.empty()) throw ToolError("", error);
+  GameFileLookup lookup;
+  const std::string error = StartViewer(start, &lookup);
+  if (!error.empty()) throw TileFileError(level, lookup.failed_path, error);
   if (settings.scroll) {
     DrawMap();  // exactly the viewer's frame
   } else {

@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "export/tile_sheet.h"
+#include "level_output.h"
 #include "level/level_file.h"
 #include "planar/planar_encoder.h"
 #include "planar/planar_tiles.h"
@@ -97,6 +98,7 @@ struct EncodeTilesOptions {
   std::string output;
   bool masked = false;
   bool nearest = false;
+  bool force = false;
   int64_t tileHeight = 0;
   int64_t columns = 1;
   CLI::Option* maskedOption = nullptr;
@@ -255,6 +257,7 @@ void RefuseOffPalette(const std::string& name, const TPixmap& strip,
 
 void RunEncodeTiles(const EncodeTilesOptions& o) {
   const std::string name = InputName(o.input);
+  RefuseTileFileOverLevel(o.output, o.force);
   const std::vector<uint8_t> png = ReadInputBytes(o.input);
   std::string error;
   const PixmapPtr picture = DecodePng(png.data(), png.size(), &error);
@@ -318,7 +321,9 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry) {
                              "the PNG when the options do not say.",
                              [encode] { RunEncodeTiles(*encode); });
   e->add_option("IN", encode->input, "PNG to read, or - for standard input")->required();
-  AddOutputArgument(e, "OUT", encode->output, "tile file to write, or - for standard output");
+  AddOutputArgument(e, "OUT", encode->output,
+                    "tile file to write, or - for standard output; never over a file of 23040 bytes (a level's "
+                    "size) without --force");
   encode->maskedOption =
       e->add_flag("--masked,!--no-masked", encode->masked,
                   "alpha below 128 gives mask bit 0; --no-masked: every mask bit 1 (default: as the PNG "
@@ -336,6 +341,7 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry) {
                       "PNG whose width and height are multiples of 16); cells at the end that show the "
                       "\"no tile\" pattern are left out",
                       NumberRange{1, 255});
+  e->add_flag("--force", encode->force, "replace even a file of a level's size");
   e->add_flag("--nearest", encode->nearest,
               "give each pixel of a colour the palette lacks the nearest palette colour (by distance in "
               "red, green and blue; a tie to the lower index) instead of refusing the PNG");

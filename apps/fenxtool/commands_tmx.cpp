@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "level_input.h"
+#include "level_output.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
@@ -69,8 +70,9 @@ void RunTmx(const TmxOptions& o) {
   SetAutoImageFlags(0);
   std::array<ImagePtr, TileSetCount> tile_sets;
   // Every tile of each file, as the tile files hold them, not only the frames a word can address.
-  const std::string missing = LoadTileSetImages(o.level, tile_sets, TileSetRows::All);
-  if (!missing.empty()) throw ToolError("", missing);
+  GameFileLookup lookup;
+  const std::string missing = LoadTileSetImages(o.level, tile_sets, TileSetRows::All, &lookup);
+  if (!missing.empty()) throw TileFileError(o.level, lookup.failed_path, missing);
   for (int32_t slot = 0; slot < TileSetCount; ++slot) {
     if (tile_sets[slot]) continue;
     Warn(TileFilePath(o.level, slot, nullptr),
@@ -135,14 +137,18 @@ void RunTmx(const TmxOptions& o) {
 struct ImportOptions {
   std::string map;
   std::string output;
+  bool force = false;
 };
 
 void RunImport(const ImportOptions& o) {
   if (o.map == kStdio) throw ToolError("stdin", "a map must be a file: its .tsx tilesets are looked up beside it");
+  RefuseLevelUnderTileFileName(o.output, o.force);
+  OpenInput(o.map);  // a map that cannot be read is named with the reason
   const TmxImport in = ImportTmxFile(o.map);
   if (!in.error.empty()) throw ToolError(o.map, in.error);
   for (const std::string& warning : in.warnings) Warn(o.map, warning);
   WriteOutput(o.output, LevelBytesFromWords(in.words));
+  WarnAboutTileFilesMissingBeside(o.output);
 }
 
 }  // namespace
@@ -178,7 +184,11 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
                                    "every word the map kept, and what the modder painted.",
                                    [import] { RunImport(*import); });
   command->add_option("MAP", import->map, "the map (.tmx); its .tsx tilesets beside it")->required();
-  AddOutputOption(command, import->output, "the level file to write (23040 bytes), or - for standard output");
+  AddOutputOption(command, import->output,
+                  "the level file to write (23040 bytes), or - for standard output; never a tile file's name "
+                  "(BACK0 to SOLID3, any extension and letter case) without --force; a warning names the tile "
+                  "files missing beside it");
+  command->add_flag("--force", import->force, "write the level even under a tile file's name");
 }
 
 }  // namespace fenx::tool

@@ -1,5 +1,6 @@
 // Reading a level file given on fenxtool's command line: exactly LevelFileSize bytes, or an error
-// that names the file; and the warnings about the tile files beside it.
+// that names the file; the error for a tile file beside it that cannot be loaded; and the warnings
+// about the tile files beside it.
 #pragma once
 
 #include <array>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "planar/planar_tiles.h"
+#include "platform/files.h"
 #include "platform/path.h"
 #include "tool.h"
 #include "level/level_file.h"
 #include "level/tile_files.h"
+#include "viewer/viewer.h"
 
 namespace fenx::tool {
 
@@ -26,6 +29,17 @@ inline LevelGrid ReadLevelInput(const std::string& path) {
   LevelGrid words{};
   if (!ReadLevelWords(*stream, words)) throw ToolError(name, "cannot be read to its end");
   return words;
+}
+
+// The error for the tile file that stopped the loading of a level's tile files (`message`, the
+// viewer's "Error loading BACK0.FT1"; `failed_path`, where it was looked for): the level, the
+// viewer's message, the full path looked for and why it gave nothing, so that the modder sees where
+// the file must be. Any other message (no tile file failed) is the error as it is.
+inline ToolError TileFileError(const std::string& level_path, const std::string& failed_path,
+                               const std::string& message) {
+  if (failed_path.empty()) return ToolError("", message);
+  return ToolError(level_path, message + ": " + ResolvePath(CurrentDirectory(), failed_path) + " " +
+                                   WhyNoFile(failed_path) + " (a level's tile files are looked for beside it, in any letter case)");
 }
 
 // Warns about the tile files beside a level: each one taken where several files have its name in

@@ -876,7 +876,8 @@ TEST(ToolLimits, FenxtoolSaysWhatBecameOfAnAbsurdHeader) {
 }
 
 // The same maps through fenxtool import, their .tsx files beside them: one line on stderr for an
-// error, a line per warning, each short and free of control characters.
+// error, a line per warning, each short and free of control characters. The level goes to standard
+// output, so that no line is about tile files missing beside it.
 TEST(ToolLimits, FenxtoolImportOfAHostileMapSaysOneShortLine) {
   for (const HostileMap& hostile : HostileMaps()) {
     SCOPED_TRACE(hostile.name);
@@ -886,7 +887,7 @@ TEST(ToolLimits, FenxtoolImportOfAHostileMapSaysOneShortLine) {
     for (const auto& [source, bytes] : hostile.tsx) {
       WriteFileBytes(dir / source, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
-    const CommandRun run = test::RunFenxtool(dir.path(), "import m.tmx -o OUT");
+    const CommandRun run = test::RunFenxtool(dir.path(), "import m.tmx -o -");
     EXPECT_EQ(run.status, *hostile.error ? 1 : 0) << run.err.substr(0, 1000);
     EXPECT_TRUE(run.err.empty() || run.err.back() == '\n') << run.err.substr(0, 1000);
     size_t start = 0;

@@ -171,6 +171,18 @@ def expect_failure(result, what, *texts):
             raise Failure("%s: %r is not in Tiled's message: %s" % (what, text, result.stderr.strip()))
 
 
+def shown_path(text, before, after):
+    """The path text shows between before and after, as this system names it: fenxtool.exe under
+    Wine (the tests' run against it) shows /tmp/x as Z:/tmp/x or Z:\\tmp\\x. None when it shows none."""
+    match = re.search(re.escape(before) + "(.*?)" + re.escape(after), text)
+    if not match:
+        return None
+    path = match.group(1)
+    if re.match(r"[Zz]:", path):
+        path = path[2:].replace("\\", "/")
+    return path
+
+
 # --- the cases --------------------------------------------------------------------------------------
 
 def case_reads(args, work):
@@ -231,7 +243,13 @@ def case_reads(args, work):
     alone = os.path.join(work, "alone", "DEMO.FT2")
     os.makedirs(os.path.dirname(alone))
     shutil.copy(args.demo, alone)
-    expect_failure(tiled.export(alone, os.path.join(work, "out", "alone.tmx")), "no tile files", "BACK0.FT2")
+    # fenxtool's message names the file looked for, by its full path beside the level.
+    result = tiled.export(alone, os.path.join(work, "out", "alone.tmx"))
+    expect_failure(result, "no tile files", "looked for beside it")
+    looked_for = shown_path(result.stderr, "Error loading BACK0.FT2: ", " not found")
+    if looked_for != os.path.join(work, "alone", "BACK0.FT2"):
+        raise Failure("no tile files: the path looked for is %r in Tiled's message: %s"
+                      % (looked_for, result.stderr.strip()))
     for path in (os.path.join(work, "out", "short.tmx"), os.path.join(work, "out", "alone.tmx")):
         if os.path.exists(path):
             raise Failure("%s was written for a level that cannot be read" % path)
@@ -258,13 +276,34 @@ def case_round_trip(args, work):
         tmx = os.path.join(work, "maps", name.replace(".", "_") + ".tmx")
         tiled.export_ok(level, tmx)
         back = os.path.join(work, ODD_FOLDER, "back", name)
-        tiled.export_ok(tmx, back, "fenx-" + extension.lower())
+        saves = [(back, tiled.export_ok(tmx, back, "fenx-" + extension.lower()))]
         # Opened and saved as a level at once (Tiled's Save As).
         again = os.path.join(work, "again", "COPY." + extension)
-        tiled.export_ok(level, again)
-        for saved in (back, again):
+        saves.append((again, tiled.export_ok(level, again)))
+        for saved, result in saves:
             if not filecmp.cmp(level, saved, shallow=False):
                 raise Failure("%s: saved through Tiled as %s, the bytes differ" % (level, saved))
+            # Saved into a folder without the tile files: a warning names the folder and the files.
+            missing = ", ".join(tile + "." + extension for tile in TILE_FILES)
+            warning = "fenxtool: %s: warning: the level %s was written without its tile files %s beside it" % (
+                os.path.dirname(saved), os.path.basename(saved), missing)
+            if warning not in result.stderr:
+                raise Failure("%s: no warning %r in Tiled's output: %s" % (saved, warning, result.stderr.strip()))
+        # Saved beside its own tile files: no warning.
+        beside = os.path.join(os.path.dirname(level), "SAVED." + extension)
+        result = tiled.export_ok(tmx, beside, "fenx-" + extension.lower())
+        if "warning" in result.stderr:
+            raise Failure("%s: saved beside its tile files, yet: %s" % (beside, result.stderr.strip()))
+
+    # A level is never saved under a tile file's name, in any letter case, whether or not the file is
+    # there: the tile file keeps its bytes, and no file is made.
+    demo_tmx = os.path.join(work, "maps", "DEMO_FT1.tmx")
+    for target in (os.path.join(work, ODD_FOLDER, "BACK3.FT1"), os.path.join(work, ODD_FOLDER, "solid1.ft1")):
+        before = open(target, "rb").read() if os.path.exists(target) else None
+        expect_failure(tiled.export(demo_tmx, target, "fenx-ft1"), "a level saved as " + target)
+        after = open(target, "rb").read() if os.path.exists(target) else None
+        if after != before:
+            raise Failure("a level saved as %s changed that file" % target)
 
     # A map that is no level (Tiled's own example: other size, tilesets, layers) is refused; the
     # level it was to replace keeps its bytes.
