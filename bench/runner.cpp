@@ -1,11 +1,15 @@
 // bench_runner: runs two commands in turn, RUNS times each after one warm-up run of each, and
 // prints the medians "A_MS A_KB B_MS B_KB" (milliseconds with three decimals, kilobytes).
-//   bench_runner RUNS [--first-frame MODULE | --less-input] -- A ARGS... -- B ARGS...
+//   bench_runner RUNS [--statuses A,B] [--stdout FILE] [--first-frame MODULE | --less-input] -- A ARGS... -- B ARGS...
 // Without an option: the wall time of the whole process and its peak resident memory. With
 // --first-frame: the time from the start of the process to its first presented frame and the peak
 // memory until then, as the LD_PRELOAD module reports them (first_frame.c). With --less-input: B's
 // wall time less the milliseconds B prints on standard output, the time it spent getting its input
-// (a floor that must start from a picture in memory, as the measured program has it). Interleaving
+// (a floor that must start from a picture in memory, as the measured program has it). --statuses
+// gives the exit statuses that count as success (default 0,0): `fenxtool diff` and `cmp` exit 3 and
+// 1 on files that differ. --stdout writes what the commands print into FILE (emptied each run)
+// rather than /dev/null, which some programs notice and then print nothing (GNU cmp -l stops at the
+// first difference when its output is /dev/null). Interleaving
 // the two commands puts a slow spell of the machine on both.
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,7 +42,7 @@ int64_t MonotonicNs() {
 }
 
 bool RunOnce(const std::vector<std::string>& command, const std::string& module, const std::string& report,
-             bool less_input, Sample& sample) {
+             bool less_input, int expected_status, const std::string& stdout_path, Sample& sample) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
   const int64_t t0 = MonotonicNs();
@@ -57,6 +61,8 @@ bool RunOnce(const std::vector<std::string>& command, const std::string& module,
   posix_spawn_file_actions_init(&actions);
   if (less_input) {
     posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  } else if (!stdout_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
@@ -68,7 +74,7 @@ bool RunOnce(const std::vector<std::string>& command, const std::string& module,
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) < 0) return false;
   const int64_t t1 = MonotonicNs();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_status) return false;
   if (less_input) {
     std::ifstream in(report);
     double input_ms = 0;
@@ -97,13 +103,27 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: bench_runner RUNS [--first-frame MODULE | --less-input] -- A ARGS... -- B ARGS...\n");
+    std::fprintf(stderr,
+                 "usage: bench_runner RUNS [--statuses A,B] [--first-frame MODULE | --less-input] -- A ARGS... -- B ARGS...\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
   int i = 2;
   std::string module;
   bool less_input = false;
+  int statuses[2] = {0, 0};
+  if (std::strcmp(argv[i], "--statuses") == 0 && i + 1 < argc) {
+    if (std::sscanf(argv[i + 1], "%d,%d", &statuses[0], &statuses[1]) != 2) {
+      std::fprintf(stderr, "bench_runner: --statuses takes A,B\n");
+      return 2;
+    }
+    i += 2;
+  }
+  std::string stdout_path;
+  if (i + 1 < argc && std::strcmp(argv[i], "--stdout") == 0) {
+    stdout_path = argv[i + 1];
+    i += 2;
+  }
   if (std::strcmp(argv[i], "--first-frame") == 0) {
     module = argv[i + 1];
     i += 2;
@@ -128,7 +148,7 @@ int main(int argc, char** argv) {
   for (int run = -1; run < runs; ++run) {  // run -1 warms the caches and is not counted
     for (int c = 0; c < 2; ++c) {
       Sample s{};
-      if (!RunOnce(commands[c], module, report, less_input && c == 1, s)) {
+      if (!RunOnce(commands[c], module, report, less_input && c == 1, statuses[c], stdout_path, s)) {
         std::fprintf(stderr, "bench_runner: %s failed\n", commands[c][0].c_str());
         return 1;
       }
@@ -138,6 +158,7 @@ int main(int argc, char** argv) {
     }
   }
   std::remove(report.c_str());
+  if (!stdout_path.empty()) std::remove(stdout_path.c_str());
   std::printf("%.3f %.0f %.3f %.0f\n", Median(ms[0]), Median(kb[0]), Median(ms[1]), Median(kb[1]));
   return 0;
 }

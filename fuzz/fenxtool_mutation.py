@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Black-box mutation test of fenxtool: a fixed table of command lines, each run again and again on
 mutated input files of up to 64 KB. Every run must end within 10 s with one of fenxtool's documented
-exit statuses (0 success, 1 bad input, 2 usage), never by a signal (a sanitizer's report aborts).
+exit statuses (0 success, 1 bad input, 2 usage; 3 for the checks that answer no, diff and check;
+only 0 for cells, git's textconv), never by a signal (a sanitizer's report aborts).
 
   fuzz/fenxtool_mutation.py FENXTOOL SECONDS WORK [--seed N]
   fuzz/fenxtool_mutation.py FENXTOOL --replay FINDING_DIR
@@ -34,6 +35,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAX_INPUT = 64 * 1024
 TIMEOUT_S = 10
 DOCUMENTED_STATUSES = {0, 1, 2}
+CHECK_STATUSES = {0, 1, 2, 3}  # diff and check: 3 when the files differ or the pack has errors
+TEXTCONV_STATUSES = {0}        # cells prints something for any input and always exits 0
+DEMO = "../seeds/demo/"        # the demo set as it is, beside the run folder
 TILE_FILES = ["BACK0.FT1", "BACK1.FT1", "BACK2.FT1", "BACK3.FT1",
               "SOLID0.FT1", "SOLID1.FT1", "SOLID2.FT1", "SOLID3.FT1"]
 
@@ -44,8 +48,8 @@ class Line:
     at random). Seeds: "demo:NAME" a file of the demo set, "made:KIND" made by make_seeds, or a glob
     under the repository."""
 
-    def __init__(self, name, seeds, args, place="IN"):
-        self.name, self.seeds, self.args, self.place = name, seeds, args, place
+    def __init__(self, name, seeds, args, place="IN", statuses=DOCUMENTED_STATUSES):
+        self.name, self.seeds, self.args, self.place, self.statuses = name, seeds, args, place, statuses
 
 
 TABLE = [
@@ -57,6 +61,16 @@ TABLE = [
     Line("render view", "demo:LEVEL.FT1", "render IN -o OUT.png --zoom 3 --view 100,80 --numbers", "LEVEL.FT1"),
     Line("render tile file", "demo:TILES", "render LEVEL.FT1 -o OUT.png --zoom 2", "TILE"),
     Line("render object sheet", "made:sheet", "render LEVEL.FT1 -o OUT.png --view 3,4 --objects IN", "IN.png"),
+    Line("diff levels", "demo:LEVEL.FT1", "diff " + DEMO + "LEVEL.FT1 IN --json", "LEVEL.FT1", CHECK_STATUSES),
+    Line("diff picture", "demo:LEVEL.FT1", "diff " + DEMO + "LEVEL.FT1 IN -o OUT.png --zoom 2 --view 100,80",
+         "LEVEL.FT1", CHECK_STATUSES),
+    Line("diff tile files", "demo:TILES", "diff " + DEMO + "BACK0.FT1 IN", "TILE", CHECK_STATUSES),
+    Line("diff folders", "demo:TILES", "diff " + DEMO + " . --cells", "TILE", CHECK_STATUSES),
+    Line("diff folders level", "demo:LEVEL.FT1", "diff . " + DEMO + " --json --cells", "LEVEL.FT1", CHECK_STATUSES),
+    Line("check level", "demo:LEVEL.FT1", "check . --strict", "LEVEL.FT1", CHECK_STATUSES),
+    Line("check tile file", "demo:TILES", "check . --json", "TILE", CHECK_STATUSES),
+    Line("check other file", "demo:LEVEL.FT1", "check . IN", "L2.FT2", CHECK_STATUSES),
+    Line("cells", "demo:LEVEL.FT1", "cells IN", "LEVEL.FT1", TEXTCONV_STATUSES),
     Line("tmx level", "demo:LEVEL.FT1", "tmx IN -o OUT", "LEVEL.FT1"),
     Line("tmx level zstd", "demo:LEVEL.FT1", "tmx IN -o OUT --encoding base64-zstd", "LEVEL.FT1"),
     Line("import map", "made:tmx", "import IN -o OUT.FT1", "IN.tmx"),
@@ -263,7 +277,7 @@ def replay(fenxtool, finding):
     status, err = run_command(fenxtool, os.path.join(finding, "folder"), args)
     print("fenxtool %s: %s" % (args, "timed out" if status is None else "status %d" % status))
     sys.stdout.write(err.decode(errors="replace"))
-    return 0 if status in DOCUMENTED_STATUSES else 1
+    return 0 if status in CHECK_STATUSES else 1
 
 
 def main():
@@ -295,7 +309,7 @@ def main():
     rng = random.Random(seed)
     folder = os.path.join(work, "run")
     runs = {line.name: 0 for line in TABLE}
-    statuses = {line.name: [0, 0, 0] for line in TABLE}  # how many ended 0, 1, 2
+    statuses = {line.name: [0, 0, 0, 0] for line in TABLE}  # how many ended 0, 1, 2, 3
     findings = []
     prepare_folder(folder, demo, sheet)
     # Each line on its first seed as it is: a usage error means the table no longer fits fenxtool.
@@ -320,7 +334,7 @@ def main():
         args = line.args.replace("IN", place)
         status, err = run_command(fenxtool, folder, args)
         runs[line.name] += 1
-        if status in DOCUMENTED_STATUSES:
+        if status in line.statuses:
             statuses[line.name][status] += 1
             restore_folder(folder, demo, place)
             continue
@@ -340,8 +354,9 @@ def main():
     elapsed = max(time.monotonic() - start, 1e-9)
     total = sum(runs.values())
     for line in TABLE:
-        ok, bad, usage = statuses[line.name]
-        print("  %-28s %8d runs: %d ok, %d bad input, %d usage" % (line.name, runs[line.name], ok, bad, usage))
+        ok, bad, usage, answers_no = statuses[line.name]
+        print("  %-28s %8d runs: %d ok, %d bad input, %d usage, %d answered no" % (
+            line.name, runs[line.name], ok, bad, usage, answers_no))
     print("stat::number_of_executed_units: %d" % total)
     print("stat::average_exec_per_sec: %d" % (total / elapsed))
     print("fenxtool mutation: %d runs, %d findings" % (total, len(findings)))

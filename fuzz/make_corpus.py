@@ -244,6 +244,40 @@ def level_input(options, missing=0, scroll=(0, 0), level=None, tiles=None, sheet
     return out
 
 
+# --- the review of a mod: two levels, two tile files, two folders --------------------------------
+
+
+def review_input(options, files, old_level=None, new_level=None, old_tiles=None, new_tiles=None, origin=(0, 0)):
+    """files: (name index, second folder, bytes) for the folders (review_fuzzer.cpp's kNames)."""
+    old_level = old_level if old_level is not None else level_words()
+    if new_level is None:
+        words = bytearray(old_level)
+        words[2 * (32 * 128 + 88):2 * (32 * 128 + 88) + 2] = u16(0)
+        words[0:2] = u16(0x3037)
+        new_level = bytes(words)
+    out = bytes([options]) + arg(origin[0]) + arg(origin[1]) + bytes([len(files)])
+    out += part(old_level) + part(new_level)
+    out += part(old_tiles if old_tiles is not None else tile_file(3, 2, 16, 1))
+    out += part(new_tiles if new_tiles is not None else tile_file(4, 2, 16, 2))
+    for index, second, data in files:
+        out += bytes([index | (0x80 if second else 0)]) + part(data)
+    return out
+
+
+def review_inputs():
+    level = level_words()
+    pack = [(0, False, level), (2, False, tile_file(3, 2, 16, 1)), (4, False, tile_file(3, 2, 16, 7))]
+    return {
+        "levels_and_tiles": review_input(0, []),
+        "folders_in_other_case": review_input(1, pack + [(1, True, level[:-2] + b"\x37\x30"), (3, True, tile_file(3, 2, 16, 2)),
+                                                         (5, True, tile_file(3, 2, 16, 7))], origin=(120, 85)),
+        "pack_with_faults": review_input(2, pack + [(7, False, level[:100]), (6, False, tile_file(2, 2, 16)),
+                                                    (9, False, level), (11, True, b"notes"), (12, False, level),
+                                                    (13, False, tile_file(2, 2, 16)[:40]), (14, True, level)]),
+        "wide_tiles": review_input(3, [], old_tiles=tile_file(6, 4, 16, 1), new_tiles=tile_file(6, 4, 16, 3)[:200]),
+    }
+
+
 # --- writing -------------------------------------------------------------------------------------
 
 
@@ -400,6 +434,9 @@ def main():
 
     for name, data in pngs().items():
         write("png", name, data)
+
+    for name, data in review_inputs().items():
+        write("review", name, data)
 
     write("level", "view_zoom1", level_input(0))
     write("level", "view_zoom2_window_size", level_input(1 | 32))

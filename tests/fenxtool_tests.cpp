@@ -145,7 +145,92 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"archive-image in.bin --entry 0 --base 0 --stride -4 -o out.png",
                               "--stride: -4 is out of range (0 to 2147483647)"},
                     UsageCase{"rleb decode in.bin out.bin --flag 256", "--flag: 256 is out of range (0 to 255)"},
-                    UsageCase{"rlew expand in.bin out.bin --flag 0x10000", "--flag: 65536 is out of range (0 to 65535)"}));
+                    UsageCase{"rlew expand in.bin out.bin --flag 0x10000", "--flag: 65536 is out of range (0 to 65535)"},
+                    // A mistyped option gets the nearest of the command's, as a mistyped command does;
+                    // an option's value that starts with "-" is no option.
+                    UsageCase{"render in.bin -o out.png --zom 2",
+                              "fenxtool: unknown option '--zom'; did you mean '--zoom'? (see fenxtool render --help)\n"},
+                    UsageCase{"--versoin",
+                              "fenxtool: unknown option '--versoin'; did you mean '--version'? (see fenxtool --help)\n"},
+                    UsageCase{"render in.bin -o out.png --view -1,0 --numbrs",
+                              "unknown option '--numbrs'; did you mean '--numbers'?"},
+                    UsageCase{"decode planar-tiles in.bin -o out.png --width 1 --rows 1 --positon 0",
+                              "did you mean '--position'? (see fenxtool decode planar-tiles --help)"},
+                    UsageCase{"rle decode in.bin out.bin --pda",
+                              "unknown option '--pda' (see fenxtool rle decode --help)"},
+                    UsageCase{"render in.bin -o out.png --frobnicate",
+                              "fenxtool: unknown option '--frobnicate' (see fenxtool render --help)\n"},
+                    // A mistyped command of a group points at the group's own help.
+                    UsageCase{"decode planar in.bin", "unknown command 'planar'; the commands are planar-tiles, "
+                                                      "planar-blocks, planar-picture, planar-screen, cga-picture, "
+                                                      "cga-screen, pic (see fenxtool decode --help)\n"},
+                    // fenxtool writes PNG: a picture under another format's name is refused.
+                    UsageCase{"render in.bin -o a.jpg", "fenxtool: --output: \"a.jpg\" names a JPEG picture, but fenxtool "
+                                                        "writes PNG: name it .png (see fenxtool render --help)\n"},
+                    UsageCase{"tiles in.bin -o shots/A.JPEG", "\"shots/A.JPEG\" names a JPEG picture"},
+                    UsageCase{"decode pic in.bin -o p.gif", "\"p.gif\" names a GIF picture"},
+                    UsageCase{"archive-image in.bin --entry 0 --base 0 --stride 1 -o p.BMP",
+                              "\"p.BMP\" names a BMP picture"},
+                    UsageCase{"decode cga-screen in.bin --output p.webp", "\"p.webp\" names a WebP picture"},
+                    // An empty path names no file: a usage error that names the option or argument.
+                    UsageCase{"tmx in.bin -o ''",
+                              "fenxtool: --output: an empty value names no file (see fenxtool tmx --help)\n"},
+                    UsageCase{"tmx in.bin -o out --objects ''", "--objects: an empty value names no file"},
+                    UsageCase{"render in.bin -o out.png --objects ''", "--objects: an empty value names no file"},
+                    UsageCase{"render '' -o out.png", "LEVEL: an empty value names no file"},
+                    UsageCase{"layers ''", "LEVEL: an empty value names no file"},
+                    UsageCase{"import '' -o out.ft1", "MAP: an empty value names no file"},
+                    UsageCase{"tiles '' -o out.png", "FILE: an empty value names no file"},
+                    UsageCase{"encode-tiles '' out.ft1", "IN: an empty value names no file"},
+                    UsageCase{"rle encode in.bin ''", "OUT: an empty value names no file"},
+                    UsageCase{"demo ''", "DIR: an empty value names no file"},
+                    UsageCase{"demo -o ''", "--output: an empty value names no file"},
+                    UsageCase{"tmx in.bin -o out --encoding zip",
+                              "--encoding: \"zip\" is none of csv, base64, base64-zlib, base64-gzip, base64-zstd"}));
+
+// --help and the manual page name what each option and argument takes, never CLI11's TEXT; a
+// group's commands are named as what they are (decode's KIND).
+TEST_F(FenxtoolTest, ValuesAreNamedByWhatTheyTake) {
+  const RunResult page = Run("--manual-page");
+  ASSERT_EQ(page.status, kOk);
+  EXPECT_EQ(page.out.find("TEXT"), std::string::npos) << page.out;
+  EXPECT_NE(page.out.find(".SS \"fenxtool decode [OPTIONS] KIND\""), std::string::npos);
+  EXPECT_NE(page.out.find("\\fB\\-\\-zoom\\fR \\fIZOOM\\fR=1"), std::string::npos);
+  const struct {
+    std::string command;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"", {"Usage: fenxtool [OPTIONS] COMMAND"}},
+      {"decode", {"Usage: fenxtool decode [OPTIONS] KIND"}},
+      {"render",
+       {"  LEVEL ... REQUIRED ", "-o,--output FILE REQUIRED ", "--zoom ZOOM=1 ", "--objects SHEET ", "--view COL,ROW "}},
+      {"tmx", {"  LEVEL REQUIRED ", "-o,--output DIR REQUIRED ", "--objects SHEET ", "--encoding ENCODING "}},
+      {"import", {"  MAP REQUIRED ", "-o,--output FILE REQUIRED "}},
+      {"encode-tiles", {"  IN PNG REQUIRED ", "  OUT FILE Excludes: --output "}},
+      {"demo", {"  DIR Excludes: --output ", "-o,--output DIR Excludes: DIR\n"}},
+      {"decode pic", {"  FILE REQUIRED ", "-o,--output FILE REQUIRED "}},
+      {"layers", {"  LEVEL REQUIRED "}},
+  };
+  for (const auto& c : cases) {
+    const RunResult help = Run(c.command + " --help");
+    EXPECT_EQ(help.status, kOk) << c.command;
+    EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << c.command << ":\n" << help.out;
+    for (const std::string& part : c.parts) {
+      EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    }
+  }
+}
+
+// Not a picture format's name, or a folder: the output is let through.
+TEST_F(FenxtoolTest, OnlyAnotherPictureFormatsNameIsRefusedForAPng) {
+  Write("one.ft1", Hex("01 01 01 FF FF 0F 33 55"));
+  // Names that differ in more than letter case: on Windows strip.png and strip.PNG are one file.
+  for (const std::string output : {"strip.png", "upper.PNG", "strip", "strip.jpg.png", "strip.dat"}) {
+    const RunResult r = Run("tiles one.ft1 -o " + output);
+    EXPECT_EQ(r.status, kOk) << output << ": " << r.err;
+    EXPECT_TRUE(Exists(output)) << output;
+  }
+}
 
 TEST_F(FenxtoolTest, EveryCommandHasHelp) {
   for (const std::string command :
@@ -688,6 +773,16 @@ TEST_F(FenxtoolTest, ShortTileDataIsAWarningNamingTheFileAndWhatIsPresent) {
 }
 
 // --- the demo set -------------------------------------------------------------------------------
+
+TEST_F(FenxtoolTest, DemoSaysWhatItWrote) {
+  const char s = test::FenxtoolSeparator();
+  const RunResult r = Run("demo made/here");
+  EXPECT_EQ(r.status, kOk) << r.err;
+  EXPECT_EQ(r.out, std::string("wrote made") + s + "here" + s +
+                       "DEMO.FT1 and its 8 tile files (BACK0.FT1 to SOLID3.FT1) beside it\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Files("made/here").size(), 9u);
+}
 
 TEST_F(FenxtoolTest, DemoReplacesNoFileOfOtherContentWithoutForce) {
   ASSERT_EQ(Run("demo fresh").status, kOk);

@@ -188,7 +188,8 @@ TEST_F(RenderBatchTest, ProgressIsOnePlainLinePerLevelWhenNotATerminal) {
     ASSERT_NE(arrow, std::string::npos) << line;
     counts.push_back(line.substr(9, colon - 9));
     const std::string level = line.substr(colon + 2, arrow - colon - 2);
-    EXPECT_EQ(line.substr(arrow + 4), "out/" + level.substr(0, 2) + "_FT1.png");
+    EXPECT_EQ(line.substr(arrow + 4),
+              "out" + std::string(1, test::FenxtoolSeparator()) + level.substr(0, 2) + "_FT1.png");
     rendered.insert(level);
   }
   EXPECT_EQ(rendered, names);
@@ -202,6 +203,33 @@ TEST_F(RenderBatchTest, ProgressIsOnePlainLinePerLevelWhenNotATerminal) {
   }
   EXPECT_NE(r.err.find("fenxtool: BAD.FT1: is 7 bytes; a level file is exactly 23040 bytes\n"), std::string::npos);
   EXPECT_EQ(lines.back(), "fenxtool: 1 of 5 levels failed");
+}
+
+// A level given with '/' and an output folder given with the other separator: the line writes both
+// paths in the system's separators (on Linux a '\\' is a letter of a name, and stays).
+TEST_F(RenderBatchTest, AProgressLineWritesItsPathsInTheSystemsSeparators) {
+  const char s = test::FenxtoolSeparator();
+  WriteTiles("set", "FT1");
+  WriteLevel("set/L1.FT1", 1);
+  const std::string out = s == '\\' ? "'pics\\'" : "pics/";
+  const Result r = Run("set/L1.FT1 -o " + out + " --objects sheet.png");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string sep(1, s);
+  EXPECT_EQ(r.err, "rendered 1/1: set" + sep + "L1.FT1 -> pics" + sep + "L1_FT1.png\n");
+  EXPECT_TRUE(Exists("pics/L1_FT1.png"));
+}
+
+// In batch work -o names a folder: one named like a picture of another format is no picture.
+TEST_F(RenderBatchTest, AFolderNamedLikeAPictureIsAFolder) {
+  WriteTiles("", "FT1");
+  WriteLevel("L1.FT1", 1);
+  WriteLevel("L2.FT1", 2);
+  ASSERT_EQ(Run("L1.FT1 -o shots.jpg/ --objects sheet.png").status, 0);
+  fs::create_directories(dir_.path() / "made.gif");
+  const Result r = Run("L1.FT1 L2.FT1 -o made.gif --objects sheet.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Listing("shots.jpg"), (std::vector<std::string>{"L1_FT1.png"}));
+  EXPECT_EQ(Listing("made.gif"), (std::vector<std::string>{"L1_FT1.png", "L2_FT1.png"}));
 }
 
 TEST_F(RenderBatchTest, ProgressIsOneRedrawnBarOnATerminal) {

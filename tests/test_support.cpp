@@ -182,6 +182,12 @@ std::string PathShownBetween(const std::string& text, const std::string& before,
   return path;
 }
 
+char FenxtoolSeparator() {
+  const std::vector<uint8_t> head = ReadFileBytes(FENX_BIN_DIR "/fenxtool");
+  const std::string text(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(head.size(), 4096)));
+  return text.rfind("#!", 0) == 0 && text.find(".exe") != std::string::npos ? '\\' : '/';
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {

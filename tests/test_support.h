@@ -68,6 +68,10 @@ CommandRun RunInFolder(const std::filesystem::path& folder, const std::string& c
 // fenxtool with args (shell words; redirections allowed) in folder, as RunInFolder runs it, so
 // that the file names in its messages are the short ones given.
 CommandRun RunFenxtool(const std::filesystem::path& folder, const std::string& args);
+// The separator fenxtool writes its paths with for people: '\\' when the fenxtool the tests run is
+// the Windows program (windows/build.sh puts a script that runs fenxtool.exe under Wine in its
+// place), '/' otherwise.
+char FenxtoolSeparator();
 // The shell words that run the built fenxtool with args, for a command line of a test's own
 // ("timeout 20 " + FenxtoolCommand("tiles x -o y.png")).
 std::string FenxtoolCommand(const std::string& args);

@@ -21,12 +21,14 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // rende
 void AddSiteCommands(CLI::App& program, CommandRegistry& registry);     // site
 void AddThumbnailCommands(CLI::App& program, CommandRegistry& registry);  // thumbnail
 void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo
+void AddDiffCommands(CLI::App& program, CommandRegistry& registry);     // diff, cells
+void AddCheckCommands(CLI::App& program, CommandRegistry& registry);    // check
 
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
-    AddTmxCommands, AddInfoCommands, AddRenderCommands, AddSiteCommands, AddThumbnailCommands,
-    AddDemoCommands,
+    AddTmxCommands, AddInfoCommands, AddDiffCommands, AddCheckCommands, AddRenderCommands, AddSiteCommands,
+    AddThumbnailCommands, AddDemoCommands,
 };
 
 }  // namespace fenx::tool

@@ -119,19 +119,19 @@ void AddArchiveCommands(CLI::App& program, CommandRegistry& registry) {
   CLI::App* a = registry.Add(program, "archive",
                              "Print a picture archive's header and its image and sprite entries as JSON.",
                              [archive] { RunArchive(*archive); });
-  a->add_option("FILE", *archive, "picture archive, or - for standard input")->required();
+  PathValue(a->add_option("FILE", *archive, "picture archive, or - for standard input"), kFileValue)->required();
 
   auto image = std::make_shared<ArchiveImageOptions>();
   CLI::App* i = registry.Add(program, "archive-image",
                              "Decode one image of a picture archive into a PNG: EGA planes at BASE + p * "
                              "STRIDE + Offset, or CGA bytes at BASE + Offset.",
                              [image] { RunArchiveImage(*image); });
-  i->add_option("FILE", image->input, "picture archive, or - for standard input")->required();
+  PathValue(i->add_option("FILE", image->input, "picture archive, or - for standard input"), kFileValue)->required();
   AddNumberOption(i, "--entry", image->entry, "image entry, counting from 0")->required();
   AddNumberOption(i, "--base", image->base, "base position of the image data", kSizeRange)->required();
   image->strideOption = AddNumberOption(i, "--stride", image->stride, "distance between planes (EGA)", kSizeRange);
   i->add_flag("--cga", image->cga, "the image is CGA (2 bits per pixel) rather than EGA planes");
-  AddOutputOption(i, image->output, "PNG to write, or - for standard output");
+  AddPngOutputOption(i, image->output, "PNG to write, or - for standard output");
 }
 
 }  // namespace fenx::tool

@@ -149,8 +149,9 @@ Kind AddKind(CLI::App& decode, CommandRegistry& registry, const std::string& nam
              bool ega, void (*run)(const DecodeOptions&)) {
   auto options = std::make_shared<DecodeOptions>();
   CLI::App* command = registry.Add(decode, name, description, [options, run] { run(*options); });
-  command->add_option("FILE", options->input, "file to decode, or - for standard input")->required();
-  AddOutputOption(command, options->output, "PNG to write, or - for standard output");
+  PathValue(command->add_option("FILE", options->input, "file to decode, or - for standard input"), kFileValue)
+      ->required();
+  AddPngOutputOption(command, options->output, "PNG to write, or - for standard output");
   if (ega) {
     command->add_option("--palette", options->palette,
                         "ARGB,ARGB,... up to 16 colours of 8 hex digits (0x optional) replacing the "
@@ -187,6 +188,7 @@ void AddFlags(CLI::App* command, DecodeOptions& o) {
 void AddDecodeCommands(CLI::App& program, CommandRegistry& registry) {
   CLI::App* decode = program.add_subcommand("decode", "Decode a planar or CGA picture into a PNG (8-bit RGBA).");
   decode->require_subcommand(1);
+  decode->formatter(HelpFormatter(kKindLabel));  // "fenxtool decode KIND"
 
   Kind tiles = AddKind(*decode, registry, "planar-tiles",
                        "Interleaved planar groups (mask with --flags 1, then planes 0 to 3), as in tile files "

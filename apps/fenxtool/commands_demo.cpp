@@ -1,6 +1,7 @@
 // fenxtool demo: writes the project's demo level set (DEMO.FT1 and its eight tile files) into a
 // folder. A game's folder holds files of the same names: none is replaced without --force.
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,10 @@ void RunDemo(const DemoOptions& o) {
   // The tile files first, the level last: a level never stands beside tile files it lacks.
   std::rotate(files.begin(), files.begin() + 1, files.end());
   for (const auto& [name, bytes] : files) WriteOutput(JoinPath(o.directory, name), bytes);
+  // The level came last; the tile files are the others.
+  const std::string level = JoinPath(o.directory, files.back().first);
+  std::cout << "wrote " << DisplayPath(level) << " and its " << files.size() - 1 << " tile files ("
+            << files.front().first << " to " << files[files.size() - 2].first << ") beside it\n";
 }
 
 }  // namespace
@@ -66,9 +71,9 @@ void AddDemoCommands(CLI::App& program, CommandRegistry& registry) {
                                 "Write the project's demo level set into DIR: DEMO.FT1 and its tile files "
                                 "BACK0.FT1 to BACK3.FT1 and SOLID0.FT1 to SOLID3.FT1. An existing file of "
                                 "other content is not replaced without --force: the command names them and "
-                                "writes nothing.",
+                                "writes nothing. It says what it wrote.",
                                 [options] { RunDemo(*options); });
-  AddOutputArgument(demo, "DIR", options->directory, "folder to write into (made when missing)");
+  AddOutputArgument(demo, "DIR", options->directory, "folder to write into (made when missing)", kDirValue);
   demo->add_flag("--force", options->force, "replace existing files of those names");
 }
 

@@ -211,8 +211,9 @@ void AddInfoCommands(CLI::App& program, CommandRegistry& registry) {
                                 "Tell what a level holds: tile words per tile file, object counts, where the "
                                 "letters are, words whose frame the images lack, the letter check.",
                                 [options] { RunInfo(*options); });
-  info->add_option("LEVEL", options->level,
-                   "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")
+  PathValue(info->add_option("LEVEL", options->level,
+                             "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)"),
+            kLevelValue)
       ->required();
   info->add_flag("--json", options->json, "print JSON instead of text");
 }

@@ -56,14 +56,18 @@ void AddLevelCommands(CLI::App& program, CommandRegistry& registry) {
       "Print a level's words, background layer and object layer as JSON (11520 words each, in cell "
       "order).",
       [level] { RunLayers(*level); });
-  layers->add_option("LEVEL", *level, "level file (exactly 23040 bytes), or - for standard input")->required();
+  PathValue(layers->add_option("LEVEL", *level, "level file (exactly 23040 bytes), or - for standard input"),
+            kLevelValue)
+      ->required();
 
   auto lettersOptions = std::make_shared<LettersOptions>();
   CLI::App* letters = registry.Add(program, "letters",
                                    "Print the letter check's message: whether the level holds the "
                                    "letters F, E, N and X.",
                                    [lettersOptions] { RunLetters(*lettersOptions); });
-  letters->add_option("LEVEL", lettersOptions->level, "level file (exactly 23040 bytes), or - for standard input")
+  PathValue(
+      letters->add_option("LEVEL", lettersOptions->level, "level file (exactly 23040 bytes), or - for standard input"),
+      kLevelValue)
       ->required();
   letters->add_flag("--check", lettersOptions->check,
                     "exit status 0 when the level holds all four letters, 3 when it does not");

@@ -330,7 +330,7 @@ void DrawBar(Progress& p, const std::string& level) {
   const size_t filled = p.total == 0 ? kBarCells : p.done * kBarCells / p.total;
   std::string line = "[" + std::string(filled, '#') + std::string(kBarCells - filled, '.') + "] " +
                      std::to_string(p.done) + "/" + std::to_string(p.total) + " ";
-  std::string name = InputName(level);
+  std::string name = DisplayPath(InputName(level));
   const size_t room = line.size() < kBarLineMax ? kBarLineMax - line.size() : 0;
   if (name.size() > room) name = room > 3 ? "..." + name.substr(name.size() - (room - 3)) : "";
   line += name;
@@ -351,8 +351,9 @@ void Report(Progress& p, const BatchLevel* level, const std::string& failure) {
     if (p.terminal) ClearBar(p);
     std::fprintf(stderr, "fenxtool: %s\n", failure.c_str());
   } else if (!p.terminal) {
-    std::fprintf(stderr, "rendered %zu/%zu: %s -> %s\n", p.done, p.total, InputName(level->level).c_str(),
-                 level->output.c_str());
+    // Both paths in the system's separators: a level given as demo/A.FT1 beside an -o of pics\.
+    std::fprintf(stderr, "rendered %zu/%zu: %s -> %s\n", p.done, p.total, DisplayPath(InputName(level->level)).c_str(),
+                 DisplayPath(level->output).c_str());
   }
   if (p.terminal && level) DrawBar(p, level->level);
   std::fflush(stderr);
@@ -576,16 +577,18 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
       "drawn in parallel into that folder as NAME_EXT.png (the file name, dots made underscores); a "
       "level that fails is reported and the others go on; the exit status is 1 when any failed.",
       [options] { RunRender(*options); });
-  render
-      ->add_option("LEVEL", options->levels,
-                   "level file (exactly 23040 bytes), its tile files beside it (names in any letter case); or "
-                   "a folder: its files named *.FT1, *.FT2, *.FT3 in any case, except the tile files")
+  PathValue(render->add_option("LEVEL", options->levels,
+                               "level file (exactly 23040 bytes), its tile files beside it (names in any letter "
+                               "case); or a folder: its files named *.FT1, *.FT2, *.FT3 in any case, except the "
+                               "tile files"),
+            kLevelValue)
       ->required();
-  AddOutputOption(render, options->output,
-                  "PNG to write, or - for standard output; in batch work the folder to write into "
-                  "(made when missing)");
+  AddPngOutputOption(render, options->output,
+                     "PNG to write, or - for standard output; in batch work the folder to write into "
+                     "(made when missing)");
   AddNumberOption(render, "--zoom", options->zoom, "zoom factor 1 to 4, as F5 to F8", NumberRange{1, 4})
-      ->capture_default_str();
+      ->capture_default_str()
+      ->type_name(kZoomValue);
   render->add_option("--view", options->view,
                      "COL,ROW: the cell at the window's top-left corner, COL 0 to 127 and ROW 0 to 89 "
                      "(clamped to the zoom's scroll limits as the viewer clamps)")
@@ -598,9 +601,10 @@ void AddRenderCommands(CLI::App& program, CommandRegistry& registry) {
           "", "COL,ROW"))
       ->type_name("COL,ROW");
   render->add_flag("--numbers", options->numbers, "write objects as numbers, as TAB does");
-  render->add_option("--objects", options->objects,
-                     "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
-                     "installed share/fenx/); none: objects as numbers");
+  PathValue(render->add_option("--objects", options->objects,
+                               "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in "
+                               "the installed share/fenx/); none: objects as numbers"),
+            kSheetValue);
   AddNumberOption(render, "--jobs", options->jobs, "levels drawn at once in batch work (default: one per core)",
                   NumberRange{1, kMaxJobs});
 

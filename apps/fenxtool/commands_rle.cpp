@@ -175,7 +175,7 @@ void RunExpand(const RleOptions& o) {
 }
 
 CLI::App* AddInOut(CLI::App* command, RleOptions& o) {
-  command->add_option("IN", o.input, "file to read, or - for standard input")->required();
+  PathValue(command->add_option("IN", o.input, "file to read, or - for standard input"), kFileValue)->required();
   AddOutputArgument(command, "OUT", o.output, "file to write, or - for standard output");
   return command;
 }

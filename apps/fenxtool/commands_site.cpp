@@ -147,14 +147,17 @@ void AddSiteCommands(CLI::App& program, CommandRegistry& registry) {
       "kept in the address). It works opened from disk or from any static host and loads nothing from "
       "elsewhere. A level that fails is reported and the others go on; the exit status is 1 when any failed.",
       [options] { RunSite(*options); });
-  site->add_option("LEVEL", options->levels,
-                   "level file, its tile files beside it; or a folder: its files named *.FT1, *.FT2, *.FT3 "
-                   "in any case, except the tile files")
+  PathValue(site->add_option("LEVEL", options->levels,
+                             "level file, its tile files beside it; or a folder: its files named *.FT1, *.FT2, "
+                             "*.FT3 in any case, except the tile files"),
+            kLevelValue)
       ->required();
-  AddOutputOption(site, options->output, "the site's folder (made when missing); only files of the site are written");
-  site->add_option("--objects", options->objects,
-                   "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
-                   "installed share/fenx/); none: objects as numbers");
+  AddOutputOption(site, options->output, "the site's folder (made when missing); only files of the site are written",
+                  kDirValue);
+  PathValue(site->add_option("--objects", options->objects,
+                             "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
+                             "installed share/fenx/); none: objects as numbers"),
+            kSheetValue);
   AddNumberOption(site, "--thumbnail-size", options->size, "the cards' thumbnails fitted into N by N pixels",
                   NumberRange{16, 1024})
       ->capture_default_str();

@@ -301,8 +301,8 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry) {
                              "and the tile count for encode-tiles. A file shorter than its header asks for "
                              "is drawn as zeros where its data is missing, with a warning.",
                              [tiles] { RunTiles(*tiles); });
-  t->add_option("FILE", tiles->input, "tile file, or - for standard input")->required();
-  AddOutputOption(t, tiles->output, "PNG to write, or - for standard output");
+  PathValue(t->add_option("FILE", tiles->input, "tile file, or - for standard input"), kFileValue)->required();
+  AddPngOutputOption(t, tiles->output, "PNG to write, or - for standard output");
   t->add_flag("--masked", tiles->masked, "make pixels with mask bit 0 transparent (default: all opaque)");
   AddNumberOption(t, "--count", tiles->count, "number of tiles (0: the header's)", kByteRange)->capture_default_str();
   AddNumberOption(t, "--width", tiles->width, "8-pixel groups per row (0: the header's)", kByteRange)
@@ -320,7 +320,7 @@ void AddTileCommands(CLI::App& program, CommandRegistry& registry) {
                              "multiple of 8); the inverse of tiles, whose layout and --masked it takes from "
                              "the PNG when the options do not say.",
                              [encode] { RunEncodeTiles(*encode); });
-  e->add_option("IN", encode->input, "PNG to read, or - for standard input")->required();
+  PathValue(e->add_option("IN", encode->input, "PNG to read, or - for standard input"), kPngValue)->required();
   AddOutputArgument(e, "OUT", encode->output,
                     "tile file to write, or - for standard output; never over a file of 23040 bytes (a level's "
                     "size) without --force");

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
+#include "tiled/layer_data.h"
 #include "tiled/tmx_export.h"
 #include "tiled/tmx_import.h"
 #include "viewer/tile_sets.h"
@@ -162,28 +163,38 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry) {
                                "or a link, is not replaced without --force: the command names them and writes "
                                "nothing. fenxtool import reads the map back.",
                                [options] { RunTmx(*options); });
-  tmx->add_option("LEVEL", options->level,
-                  "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)")
+  PathValue(tmx->add_option("LEVEL", options->level,
+                            "level file (exactly 23040 bytes), its tile files beside it (names in any letter case)"),
+            kLevelValue)
       ->required();
-  AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)");
-  tmx->add_option("--objects", options->objects,
-                  "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
-                  "installed share/fenx/); none: no object tileset");
+  AddOutputOption(tmx, options->directory, "folder to write into (made when missing); not - (a map is several files)",
+                  kDirValue);
+  PathValue(tmx->add_option("--objects", options->objects,
+                            "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in the "
+                            "installed share/fenx/); none: no object tileset"),
+            kSheetValue);
   tmx->add_flag("--force", options->force, "replace files of those names that hold something else, and links (replaced by files)");
-  tmx->add_option("--encoding", options->encoding,
-                  "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it when it saves");
+  std::vector<std::string> encodings;
+  for (TmxEncoding encoding : TmxEncodings) encodings.push_back(TmxEncodingName(encoding));
+  OneOf(tmx->add_option("--encoding", options->encoding,
+                        "layer data: csv (default), base64, base64-zlib, base64-gzip or base64-zstd; Tiled keeps it "
+                        "when it saves"),
+        encodings)
+      ->type_name(kEncodingValue);
   AddNumberOption(tmx, "--columns", options->columns,
                   "tiles across each tile file's tileset, frame 0 top left and row by row (fewer for a file of "
                   "fewer tiles); cells past the last tile show a \"no tile\" pattern. import reads maps of any "
                   "column count alike",
                   NumberRange{1, 255})
       ->capture_default_str();
+
   auto import = std::make_shared<ImportOptions>();
   CLI::App* command = registry.Add(program, "import",
                                    "Write a level file from a Tiled map that fenxtool tmx wrote and Tiled edited: "
                                    "every word the map kept, and what the modder painted.",
                                    [import] { RunImport(*import); });
-  command->add_option("MAP", import->map, "the map (.tmx); its .tsx tilesets beside it")->required();
+  PathValue(command->add_option("MAP", import->map, "the map (.tmx); its .tsx tilesets beside it"), kMapValue)
+      ->required();
   AddOutputOption(command, import->output,
                   "the level file to write (23040 bytes), or - for standard output; never a tile file's name "
                   "(BACK0 to SOLID3, any extension and letter case) without --force; a warning names the tile "

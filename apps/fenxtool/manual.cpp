@@ -1,8 +1,12 @@
 // The manual page and the bash completion, walked from the CLI11 command table.
 #include "manual.h"
 
+#include <cctype>
 #include <sstream>
 #include <vector>
+
+#include "tool.h"
+#include "level/tile_files.h"
 
 namespace fenx::tool {
 namespace {
@@ -63,7 +67,7 @@ std::string Synopsis(const CLI::App& app, const std::string& path) {
   std::string line = path;
   if (!Options(app, false).empty()) line += " [OPTIONS]";
   for (const CLI::Option* opt : Options(app, true)) line += " " + Positional(*opt);
-  if (!Commands(app).empty()) line += " COMMAND";
+  if (!Commands(app).empty()) line += " " + app.get_formatter()->get_label("SUBCOMMAND");
   return line;
 }
 
@@ -102,14 +106,24 @@ void CommandSection(std::ostringstream& out, const CLI::App& app, const std::str
   for (const CLI::App* sub : Commands(app)) CommandSection(out, *sub, path + " " + sub->get_name());
 }
 
-// Every command path ("fenxtool", "fenxtool rle", "fenxtool rle encode") with the options and subcommands that may follow it, for the completion.
+// Every command path ("fenxtool", "fenxtool rle", "fenxtool rle encode") with what may follow it,
+// for the completion: its commands, its options, what each option's value is ("words:1 2 3 4", or
+// "kind:" and its value name) and its arguments' value names in order (the last with "..." when it
+// repeats).
 struct CompletionEntry {
   std::string path;
-  std::string commands, options, valued;
+  std::string commands, options, arguments;
+  std::vector<std::pair<std::string, std::string>> values;  // option name, what its value is
 };
 
+std::string ValueOf(const CLI::Option& opt) {
+  std::string words;
+  for (const std::string& word : ValueWords(opt)) words += (words.empty() ? "" : " ") + word;
+  return words.empty() ? "kind:" + opt.get_type_name() : "words:" + words;
+}
+
 void CollectCompletion(const CLI::App& app, const std::string& path, std::vector<CompletionEntry>& entries) {
-  CompletionEntry entry{path, "", "", ""};
+  CompletionEntry entry{path, "", "", "", {}};
   for (const CLI::App* sub : Commands(app)) entry.commands += (entry.commands.empty() ? "" : " ") + sub->get_name();
   for (const CLI::Option* opt : Options(app, false)) {
     std::vector<std::string> names;
@@ -117,13 +131,28 @@ void CollectCompletion(const CLI::App& app, const std::string& path, std::vector
     for (const std::string& l : opt->get_lnames()) names.push_back("--" + l);
     for (const std::string& name : names) {
       entry.options += (entry.options.empty() ? "" : " ") + name;
-      if (TakesValue(*opt)) entry.valued += (entry.valued.empty() ? "" : " ") + name;
+      if (TakesValue(*opt)) entry.values.emplace_back(name, ValueOf(*opt));
     }
+  }
+  for (const CLI::Option* opt : Options(app, true)) {
+    entry.arguments += (entry.arguments.empty() ? "" : " ") + opt->get_type_name() + (Repeats(*opt) ? "..." : "");
   }
   entries.push_back(entry);
   for (const CLI::App* sub : Commands(app)) {
     CollectCompletion(*sub, path + " " + sub->get_name(), entries);
   }
+}
+
+// The names of the tile files in lower case ("back0" ... "solid3"): the level completion passes
+// over them, as a folder's levels in batch work do.
+std::string TileFileStems() {
+  std::string stems;
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    std::string name = TileSlotName(slot);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    stems += (stems.empty() ? "" : "|") + name;
+  }
+  return stems;
 }
 
 }  // namespace
@@ -159,30 +188,91 @@ std::string BashCompletion(const CLI::App& program) {
   std::vector<CompletionEntry> entries;
   CollectCompletion(program, program.get_name(), entries);
   const std::string name = program.get_name();
-  std::string function = "_" + name;
+  const std::string function = "_" + name;
   std::ostringstream out;
   out << "# bash completion for " << name << ", written by " << name << " " << kBashCompletionOption
       << " from its command table.\n";
+  // The files of a kind: those of its type and the folders, or every file when none is of its type.
+  out << function << "_files() {  # TYPE WORD: TYPE level, png, tmx, or empty for any file\n"
+      << "  local type=$1 cur=$2 file lower found=\n"
+      << "  compopt -o filenames 2>/dev/null\n"
+      << "  COMPREPLY=()\n"
+      << "  if [[ -n $type ]]; then\n"
+      << "    while IFS= read -r file; do\n"
+      << "      lower=${file,,}\n"
+      << "      if [[ -d $file ]]; then\n"
+      << "        COMPREPLY+=(\"$file\")\n"
+      << "        continue\n"
+      << "      fi\n"
+      << "      case $type in\n"
+      << "        level) [[ $lower =~ \\.ft[123]$ && ! ${lower##*/} =~ ^(" << TileFileStems() << ")\\.ft[123]$ ]] ;;\n"
+      << "        *) [[ $lower == *.$type ]] ;;\n"
+      << "      esac && COMPREPLY+=(\"$file\") && found=1\n"
+      << "    done < <(compgen -f -- \"$cur\")\n"
+      << "    [[ -n $found ]] && return\n"
+      << "  fi\n"
+      << "  mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+      << "}\n";
+  // What a value of a kind may be (the value names of --help).
+  out << function << "_values() {  # WHAT WORD: words:LIST, or kind:NAME\n"
+      << "  local what=$1 cur=$2\n"
+      << "  COMPREPLY=()\n"
+      << "  case $what in\n"
+      << "    words:*) mapfile -t COMPREPLY < <(compgen -W \"${what#words:}\" -- \"$cur\") ;;\n"
+      << "    kind:" << kLevelValue << ") " << function << "_files level \"$cur\" ;;\n"
+      << "    kind:" << kPngValue << ") " << function << "_files png \"$cur\" ;;\n"
+      << "    kind:" << kMapValue << ") " << function << "_files tmx \"$cur\" ;;\n"
+      << "    kind:" << kSheetValue << ")\n"
+      << "      " << function << "_files png \"$cur\"\n"
+      << "      [[ none == \"$cur\"* ]] && COMPREPLY+=(none) ;;\n"
+      << "    kind:" << kDirValue << ")\n"
+      << "      compopt -o filenames 2>/dev/null\n"
+      << "      mapfile -t COMPREPLY < <(compgen -d -- \"$cur\") ;;\n"
+      << "    kind:" << kFileValue << "|kind:TEXT) " << function << "_files \"\" \"$cur\" ;;\n"
+      << "  esac  # any other value (a number, COL,ROW) is typed\n"
+      << "}\n";
   out << function << "() {\n"
-      << "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=" << name << " i word\n"
-      << "  local -A commands=() options=() valued=()\n";
+      << "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=" << name
+      << " i=1 word given=0 help= kind\n"
+      << "  local -A commands=() options=() values=() arguments=()\n";
   for (const CompletionEntry& e : entries) {
     out << "  commands[\"" << e.path << "\"]=\"" << e.commands << "\" options[\"" << e.path << "\"]=\"" << e.options
-        << "\" valued[\"" << e.path << "\"]=\"" << e.valued << "\"\n";
+        << "\" arguments[\"" << e.path << "\"]=\"" << e.arguments << "\"\n";
+    for (const auto& [option, value] : e.values)
+      out << "  values[\"" << e.path << " " << option << "\"]=\"" << value << "\"\n";
   }
-  out << "  # The command path: the words that name a command where one may follow.\n"
-      << "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+  out << "  # " << name << " " << kHelpCommand << " COMMAND... takes the words of a command.\n"
+      << "  if [[ ${COMP_WORDS[1]} == " << kHelpCommand << " ]] && ((COMP_CWORD > 1)); then\n"
+      << "    help=1 i=2\n"
+      << "  fi\n"
+      << "  # The command path, and the arguments given after it (an option's value is none).\n"
+      << "  for ((; i < COMP_CWORD; i++)); do\n"
       << "    word=${COMP_WORDS[i]}\n"
-      << "    [[ \" ${commands[$path]} \" == *\" $word \"* ]] && path+=\" $word\"\n"
+      << "    if [[ -n ${commands[$path]} && \" ${commands[$path]} \" == *\" $word \"* ]]; then\n"
+      << "      path+=\" $word\" given=0\n"
+      << "    elif [[ $word == -?* ]]; then\n"
+      << "      [[ -n ${values[\"$path $word\"]} ]] && ((i++))\n"
+      << "    else\n"
+      << "      ((given++))\n"
+      << "    fi\n"
       << "  done\n"
-      << "  if [[ $cur == -* ]]; then\n"
+      << "  COMPREPLY=()\n"
+      << "  if [[ -n $help ]]; then\n"
+      << "    mapfile -t COMPREPLY < <(compgen -W \"${commands[$path]}\" -- \"$cur\")\n"
+      << "  elif [[ $cur == -* ]]; then\n"
       << "    mapfile -t COMPREPLY < <(compgen -W \"${options[$path]}\" -- \"$cur\")\n"
-      << "  elif [[ -n ${commands[$path]} && \" ${valued[$path]} \" != *\" $prev \"* ]]; then\n"
+      << "  elif [[ -n ${values[\"$path $prev\"]} ]]; then\n"
+      << "    " << function << "_values \"${values[\"$path $prev\"]}\" \"$cur\"\n"
+      << "  elif [[ -n ${commands[$path]} ]]; then\n"
       << "    mapfile -t COMPREPLY < <(compgen -W \"${commands[$path]}\" -- \"$cur\")\n"
       << "  else\n"
-      << "    compopt -o filenames 2>/dev/null\n"
-      << "    mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+      << "    # The argument's value name by its place; the last one repeats when it ends in \"...\".\n"
+      << "    local -a kinds=(${arguments[$path]})\n"
+      << "    kind=${kinds[given]}\n"
+      << "    if [[ -z $kind && ${kinds[-1]} == *... ]]; then kind=${kinds[-1]}; fi\n"
+      << "    [[ -n $kind ]] && " << function << "_values \"kind:${kind%...}\" \"$cur\"\n"
       << "  fi\n"
+      << "  return 0\n"
       << "}\n"
       << "complete -F " << function << " " << name << '\n';
   return out.str();

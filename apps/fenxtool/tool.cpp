@@ -2,11 +2,14 @@
 // their ranges, PNG output.
 #include "tool.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -45,6 +48,82 @@ int command_status = kExitOk;
 
 void SetCommandStatus(int status) { command_status = status; }
 int CommandStatus() { return command_status; }
+
+// --- the values of options and arguments --------------------------------------------------------
+
+namespace {
+
+// The values kept with an option: the name of a check of its, this prefix and the values.
+constexpr const char* kValueWordsPrefix = "values:";
+
+std::string Joined(const std::vector<std::string>& words, const std::string& between) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : between) + word;
+  return text;
+}
+
+// The help's option text without a value name that only repeats the argument's own name.
+class FenxtoolFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (option->nonpositional() || option->get_type_name() != option->get_name(true)) {
+      return CLI::Formatter::make_option_opts(option);
+    }
+    std::string text;
+    if (option->get_expected_max() == CLI::detail::expected_max_vector_size) text += " ...";
+    if (option->get_required()) text += " " + get_label("REQUIRED");
+    if (!option->get_excludes().empty()) {
+      text += " " + get_label("Excludes") + ":";
+      for (const CLI::Option* other : option->get_excludes()) text += " " + other->get_name();
+    }
+    return text;
+  }
+};
+
+}  // namespace
+
+CLI::Option* PathValue(CLI::Option* option, const char* kind) {
+  return option->type_name(kind)->check(CLI::Validator(
+      [](const std::string& text) {
+        return text.empty() ? std::string("an empty value names no file") : std::string();
+      },
+      "", ""));
+}
+
+CLI::Option* OneOf(CLI::Option* option, const std::vector<std::string>& values) {
+  const std::string list = Joined(values, ", ");
+  return option->check(CLI::Validator(
+      [values, list](const std::string& text) {
+        if (std::find(values.begin(), values.end(), text) != values.end()) return std::string();
+        return "\"" + text + "\" is none of " + list;
+      },
+      "", kValueWordsPrefix + Joined(values, " ")));
+}
+
+std::vector<std::string> ValueWords(const CLI::Option& option) {
+  // CLI11 hands out an option's checks only from a non-const option; none is changed here.
+  auto& checked = const_cast<CLI::Option&>(option);
+  for (int i = 0;; ++i) {
+    const CLI::Validator* check = nullptr;
+    try {
+      check = checked.get_validator(i);
+    } catch (const CLI::OptionNotFound&) {
+      return {};
+    }
+    const std::string& name = check->get_name();
+    if (name.rfind(kValueWordsPrefix, 0) != 0) continue;
+    std::vector<std::string> words;
+    std::istringstream list(name.substr(std::strlen(kValueWordsPrefix)));
+    for (std::string word; list >> word;) words.push_back(word);
+    return words;
+  }
+}
+
+std::shared_ptr<CLI::Formatter> HelpFormatter(const std::string& commandsLabel) {
+  auto formatter = std::make_shared<FenxtoolFormatter>();
+  formatter->label("SUBCOMMAND", commandsLabel);
+  return formatter;
+}
 
 // --- inputs ------------------------------------------------------------------------------------
 
@@ -237,14 +316,44 @@ void OutputFile::Commit() {
   committed_ = true;
 }
 
-CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description) {
-  return command->add_option("-o,--output", output, description)->required();
+CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description, const char* kind) {
+  return PathValue(command->add_option("-o,--output", output, description), kind)->required();
+}
+
+std::string OtherPictureFormat(const std::string& path) {
+  static const std::pair<const char*, const char*> kFormats[] = {
+      {"jpg", "JPEG"},      {"jpeg", "JPEG"}, {"jpe", "JPEG"},  {"jfif", "JPEG"}, {"gif", "GIF"},   {"bmp", "BMP"},
+      {"dib", "BMP"},       {"tif", "TIFF"},  {"tiff", "TIFF"}, {"webp", "WebP"}, {"tga", "TGA"},   {"pcx", "PCX"},
+      {"ico", "ICO"},       {"ppm", "PPM"},   {"pgm", "PGM"},   {"pbm", "PBM"},   {"pnm", "PNM"},   {"xpm", "XPM"},
+      {"xbm", "XBM"},       {"svg", "SVG"},   {"avif", "AVIF"}, {"heic", "HEIF"}, {"heif", "HEIF"}, {"jxl", "JPEG XL"},
+      {"jp2", "JPEG 2000"}, {"lbm", "ILBM"},  {"iff", "ILBM"},  {"psd", "PSD"},   {"qoi", "QOI"},   {"exr", "OpenEXR"},
+  };
+  std::string extension = PathExtension(PathFileName(path));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [name, format] : kFormats) {
+    if (extension == name) return format;
+  }
+  return "";
+}
+
+CLI::Option* AddPngOutputOption(CLI::App* command, std::string& output, const std::string& description) {
+  return AddOutputOption(command, output, description + " (a name of another picture format, a.jpg, is refused)")
+      ->check(CLI::Validator(
+          [](const std::string& path) {
+            const std::string format = OtherPictureFormat(path);
+            const bool folder = !path.empty() &&
+                                (path.back() == '/' || path.back() == '\\' || GetFileType(path) == FileType::Directory);
+            if (format.empty() || folder) return std::string();
+            return "\"" + path + "\" names a " + format + " picture, but fenxtool writes PNG: name it .png";
+          },
+          "", ""));
 }
 
 void AddOutputArgument(CLI::App* command, const std::string& positional, std::string& output,
-                       const std::string& description) {
-  CLI::Option* argument = command->add_option(positional, output, description + " (or give it with -o)");
-  CLI::Option* option = command->add_option("-o,--output", output, description);
+                       const std::string& description, const char* kind) {
+  CLI::Option* argument =
+      PathValue(command->add_option(positional, output, description + " (or give it with -o)"), kind);
+  CLI::Option* option = PathValue(command->add_option("-o,--output", output, description), kind);
   argument->excludes(option);  // "OUT excludes --output"
   // After the whole command line, whichever of the two came.
   command->final_callback([argument, option, positional] {
@@ -324,6 +433,12 @@ CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t
         return OutOfRange(*number, range);
       },
       "", "NUMBER");
+  // A range of a few numbers (--zoom's 1 to 4) is kept with the option for the shell completion.
+  if (static_cast<uint64_t>(range.max) - static_cast<uint64_t>(range.min) < 16) {
+    std::vector<std::string> numbers;
+    for (int64_t n = range.min; n <= range.max; ++n) numbers.push_back(std::to_string(n));
+    decimalOrHex.name(kValueWordsPrefix + Joined(numbers, " "));
+  }
   return command->add_option(name, value, description)->transform(decimalOrHex)->type_name("NUMBER");
 }
 

@@ -52,6 +52,36 @@ class CommandRegistry {
 void SetCommandStatus(int status);
 int CommandStatus();
 
+// --- the values of options and arguments ---------------------------------------------------------
+
+// The name --help and the manual page show for what an option or argument takes; the shell
+// completion offers by it what fits (BashCompletion in manual.cpp).
+inline constexpr const char* kFileValue = "FILE";          // any file
+inline constexpr const char* kLevelValue = "LEVEL";        // a level file (or a folder of them, where said)
+inline constexpr const char* kDirValue = "DIR";            // a folder
+inline constexpr const char* kPngValue = "PNG";            // a PNG picture to read
+inline constexpr const char* kSheetValue = "SHEET";        // an object sheet PNG, or none
+inline constexpr const char* kMapValue = "MAP";            // a Tiled map (.tmx)
+inline constexpr const char* kEncodingValue = "ENCODING";  // a name of one of a few encodings
+inline constexpr const char* kZoomValue = "ZOOM";          // a zoom factor
+inline constexpr const char* kKindLabel = "KIND";          // the decode group's commands, in its usage line
+
+// Marks an option or argument as a path of the kind named (kFileValue, kLevelValue, ...): its
+// value name, and an empty value refused as a usage error that names it.
+CLI::Option* PathValue(CLI::Option* option, const char* kind);
+
+// Allows an option only the values named (a usage error otherwise, listing them), and keeps them
+// with the option for the shell completion.
+CLI::Option* OneOf(CLI::Option* option, const std::vector<std::string>& values);
+// The values an option allows when they are few (OneOf, a number option of a small range): what the
+// completion offers; empty for any other option.
+std::vector<std::string> ValueWords(const CLI::Option& option);
+
+// The words of fenxtool's help for its table: the value names as given, a positional argument
+// without a value name that repeats its own name ("LEVEL", not "LEVEL LEVEL"), and label for the
+// commands that follow a group ("COMMAND", or "KIND" for the decode group).
+std::shared_ptr<CLI::Formatter> HelpFormatter(const std::string& commandsLabel);
+
 // --- inputs and outputs --------------------------------------------------------------------------
 
 inline constexpr const char* kStdio = "-";
@@ -122,12 +152,20 @@ class OutputFile {
   bool committed_ = false;
 };
 
-// The option -o,--output (required) for the file, or folder, a command writes.
-CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description);
+// The option -o,--output (required) for the file, or folder, a command writes; its value a path
+// of the kind named.
+CLI::Option* AddOutputOption(CLI::App* command, std::string& output, const std::string& description,
+                             const char* kind = kFileValue);
+// The same for a command that writes a PNG picture: a name that ends in another picture format's
+// extension (a.jpg) is a usage error, as the picture would be a PNG under a wrong name. A folder (an
+// existing one, or a name ending in a separator) is let through, for commands that write into one.
+CLI::Option* AddPngOutputOption(CLI::App* command, std::string& output, const std::string& description);
+// The picture format (in capitals: "JPEG") that a file name's extension names, when it is not PNG.
+std::string OtherPictureFormat(const std::string& path);
 // The same beside the positional argument that names the output in a command's older form
 // ("encode-tiles IN OUT", "rle decode IN OUT", "demo DIR"): one of the two is required, not both.
 void AddOutputArgument(CLI::App* command, const std::string& positional, std::string& output,
-                       const std::string& description);
+                       const std::string& description, const char* kind = kFileValue);
 
 // Writes bytes to an output in one go.
 void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);

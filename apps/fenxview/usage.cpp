@@ -54,4 +54,28 @@ std::string ManualPage(const std::string& version) {
   return out.str();
 }
 
+std::string BashCompletion() {
+  std::string options;
+  for (const Entry& e : kOptions) {
+    std::istringstream names(e.term);
+    for (std::string name; std::getline(names >> std::ws, name, ',');) options += (options.empty() ? "" : " ") + name;
+  }
+  std::ostringstream out;
+  out << "# bash completion for " << kName << ", written at build time from the viewer's usage text.\n"
+      << "# Levels are offered as fenxtool offers them: by _fenxtool_files, from its completion beside this one.\n"
+      << "[[ $(type -t _fenxtool_files) == function ]] || . \"${BASH_SOURCE[0]%/*}/fenxtool\" 2>/dev/null\n"
+      << "_" << kName << "() {\n"
+      << "  local cur=${COMP_WORDS[COMP_CWORD]}\n"
+      << "  COMPREPLY=()\n"
+      << "  if [[ $cur == -* ]]; then\n"
+      << "    mapfile -t COMPREPLY < <(compgen -W \"" << options << "\" -- \"$cur\")\n"
+      << "  elif ((COMP_CWORD == 1)) && [[ $(type -t _fenxtool_files) == function ]]; then\n"
+      << "    _fenxtool_files level \"$cur\"\n"
+      << "  fi\n"
+      << "  return 0\n"
+      << "}\n"
+      << "complete -F _" << kName << " " << kName << "\n";
+  return out.str();
+}
+
 }  // namespace fenx::viewer_usage

@@ -62,4 +62,8 @@ std::string UsageText(const std::string& version);
 // fenxview.1 in man(7) roff.
 std::string ManualPage(const std::string& version);
 
+// The bash completion: the options after "-", else one level (levels first, as fenxtool's
+// completion offers them: its script, installed beside this one, is read for that).
+std::string BashCompletion();
+
 }  // namespace fenx::viewer_usage

@@ -8,12 +8,15 @@ namespace fenx {
 
 namespace {
 
-// The frames of the image a word addresses, or nothing when that image is unknown (a missing file).
-std::optional<int32_t> FramesFor(const WordFrame& frame, const std::array<TileFileHeader, TileSetCount>& files) {
-  if (frame.source == WordFrame::Source::ObjectSheet) return ObjectSheetFrames;
-  const TileFileHeader& file = files[frame.slot];
-  if (!file.present) return std::nullopt;
-  return TileSetFramesOf(file.count, file.width, file.height);
+// The frames of each image words address, the tile slots then the object sheet; nothing where that
+// image is unknown (a missing file). Looked up once, not for every cell.
+std::array<std::optional<int32_t>, TileSetCount + 1> ImageFrames(const std::array<TileFileHeader, TileSetCount>& files) {
+  std::array<std::optional<int32_t>, TileSetCount + 1> frames;
+  for (int32_t slot = 0; slot < TileSetCount; ++slot) {
+    if (files[slot].present) frames[slot] = TileSetFramesOf(files[slot].count, files[slot].width, files[slot].height);
+  }
+  frames[TileSetCount] = ObjectSheetFrames;
+  return frames;
 }
 
 }  // namespace
@@ -23,6 +26,7 @@ LevelReport MakeLevelReport(const LevelGrid& words, const std::array<TileFileHea
   report.tile_files = tile_files;
   // By image (the slots, then the sheet) and frame.
   std::map<int32_t, LackingFrame> lacking;
+  const std::array<std::optional<int32_t>, TileSetCount + 1> image_frames = ImageFrames(tile_files);
   for (int32_t cell = 0; cell < LevelCells; ++cell) {
     const uint16_t word = words[cell];
     const WordFrame frame = WordFrameOf(word);
@@ -38,9 +42,9 @@ LevelReport MakeLevelReport(const LevelGrid& words, const std::array<TileFileHea
     if (const int letter = LetterIndexOf(word); letter >= 0) report.letters[letter].push_back(PositionOf(cell));
 
     if (frame.source == WordFrame::Source::None) continue;
-    const std::optional<int32_t> frames = FramesFor(frame, tile_files);
-    if (!frames || frame.frame < *frames) continue;
     const int32_t image = frame.source == WordFrame::Source::ObjectSheet ? TileSetCount : frame.slot;
+    const std::optional<int32_t>& frames = image_frames[image];
+    if (!frames || frame.frame < *frames) continue;
     LackingFrame& entry = lacking.try_emplace(image * 256 + frame.frame, LackingFrame{frame, *frames, 0, cell, {}})
                               .first->second;
     ++entry.cells;

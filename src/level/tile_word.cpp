@@ -8,12 +8,6 @@
 
 namespace fenx {
 
-WordFrame WordFrameOf(uint16_t word) {
-  if (word == 0) return {};
-  if (word >= FirstObjectCode) return {WordFrame::Source::ObjectSheet, -1, ObjectNumberOf(word)};
-  return {WordFrame::Source::TileSet, TileSlotOf(word), TileFrameOf(word)};
-}
-
 WordMeaning WordMeaningOf(uint16_t word) {
   WordMeaning meaning;
   if (word == 0) return meaning;

@@ -58,7 +58,11 @@ struct WordFrame {
   int32_t frame = -1;
   bool operator==(const WordFrame&) const = default;
 };
-WordFrame WordFrameOf(uint16_t word);
+constexpr WordFrame WordFrameOf(uint16_t word) {
+  if (word == 0) return {};
+  if (word >= FirstObjectCode) return {WordFrame::Source::ObjectSheet, -1, ObjectNumberOf(word)};
+  return {WordFrame::Source::TileSet, TileSlotOf(word), TileFrameOf(word)};
+}
 
 // The one reading of a word.
 enum class WordKind {

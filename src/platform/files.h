@@ -53,6 +53,10 @@ std::string ExecutableDirectory();
 // Changes the process's current directory; false on failure.
 bool ChangeCurrentDirectory(const std::string& path);
 
+// A path as the system writes its paths for people: on Windows with '\\' for every '/' (a path
+// given as "demo/DEMO.FT1" and one joined with '\\' then read alike in one line); elsewhere as it is.
+std::string DisplayPath(const std::string& path);
+
 // Whether a file name is short enough for the file system of `folder` (or, while that does not
 // exist, of the nearest folder above it that does): at most 255 bytes on the common POSIX file
 // systems (what pathconf says), 255 UTF-16 units on Windows.

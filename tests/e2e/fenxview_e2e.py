@@ -195,6 +195,26 @@ def case_open_dialog(s, demo):
         raise Failure("files written in the user's folders: %s" % left)
 
 
+def case_dialog_starts_in_start_folder(s, demo):
+    """Without an argument the dialog opens in the folder the viewer was started from (not on GTK's
+    "Recent", and not in the program's own folder, where the viewer then moves): a bare file name
+    typed into it is a file of that folder."""
+    start = os.path.join(s.work, "mod")
+    copy_level_set(demo, start, lambda name: "START.FT1" if name == os.path.basename(demo) else name)
+    proc = s.start_viewer(cwd=start)
+    dialog = s.wait_windows(DIALOG_TITLE, proc=proc)[0]
+    s.answer_dialog(dialog, "ctrl+l", text="START.FT1", fast=True)
+    try:
+        window = s.wait_windows(VIEWER_TITLE + " - START.FT1", proc=proc)[0]
+    except Failure:
+        s.answer_dialog(dialog, "Escape")
+        raise Failure("START.FT1 typed into the dialog was not the file of the folder the viewer was started from")
+    View(s, os.path.join(start, "START.FT1"), window).expect("the level of the starting folder")
+    s.key(window, "Escape")
+    expect_exit_0(s, proc, "ESC")
+    expect_quiet(s, proc, "the dialog in the starting folder")
+
+
 def case_cancelled_dialog(s, demo):
     """The dialog for no argument, two arguments, a directory, a missing file and a FIFO; cancelling it
     ends the program. An argument that was not taken is named with why, once, before the dialog."""
@@ -345,6 +365,7 @@ CASES = {
     "numbers_and_letter_check": case_numbers_and_letter_check,
     "close_box": case_close_box,
     "open_dialog": case_open_dialog,
+    "dialog_starts_in_start_folder": case_dialog_starts_in_start_folder,
     "cancelled_dialog": case_cancelled_dialog,
     "rejected_files": case_rejected_files,
     "missing_tile_file": case_missing_tile_file,

@@ -1,8 +1,9 @@
-"""The Debian package as a user and a tool writer get it: made by CPack from the build, checked by
-lintian, unpacked into a scratch root (dpkg -x, never installed on the machine), and then used from
-there: the installed fenxtool and fenxview (under X, with the sprite sheet from share/fenx/ and the
-open-file dialog from the installed module), the desktop entry and file types, the manual pages and
-completion, and the example program built on the installed library through CMake and pkg-config.
+"""The Debian packages as a user and a tool writer get them: fenx (the programs) and fenx-dev (the
+library), made by CPack from the build, checked by lintian, each unpacked into a scratch root of
+its own (dpkg -x, never installed on the machine), and then used from there: the installed fenxtool
+and fenxview (under X, with the sprite sheet from share/fenx/ and the open-file dialog from the
+installed module), the desktop entry and file types, the manual pages and completions, and the
+example program built on the unpacked fenx-dev alone through CMake and pkg-config.
 
     package_test.py --build BUILD --source SOURCE --version VERSION [--keep]
 
@@ -42,42 +43,52 @@ def run(args, ok=True, **kwargs):
 
 
 class Package:
-    """The package made from the build and its unpacked root."""
+    """The packages made from the build and their unpacked roots: usr/ of fenx, dev_usr/ of fenx-dev."""
 
     def __init__(self, build, source, version):
         self.build, self.source, self.version = build, source, version
         self.work = tempfile.mkdtemp(prefix="fenx-package-")
         run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", self.work])
-        debs = glob.glob(os.path.join(self.work, "*.deb"))
-        if len(debs) != 1:
-            raise Failure("cpack made %s" % debs)
-        self.deb = debs[0]
+        debs = sorted(os.path.basename(d) for d in glob.glob(os.path.join(self.work, "*.deb")))
+        expected = ["fenx-dev_%s_amd64.deb" % version, "fenx_%s_amd64.deb" % version]
+        if debs != expected:
+            raise Failure("cpack made %s, not %s" % (debs, expected))
+        self.deb, self.dev_deb = (os.path.join(self.work, name) for name in reversed(expected))
         self.root = os.path.join(self.work, "root")
         run(["dpkg", "-x", self.deb, self.root])
         self.usr = os.path.join(self.root, "usr")
+        self.dev_usr = os.path.join(self.work, "dev-root", "usr")
+        run(["dpkg", "-x", self.dev_deb, os.path.dirname(self.dev_usr)])
         self.fenxtool = os.path.join(self.usr, "bin", "fenxtool")
         self.demo = os.path.join(self.work, "demo")
         run([self.fenxtool, "demo", self.demo])
 
-    def path(self, pattern):
-        """The one installed file matching pattern (relative to usr/; the library folder may be
-        lib/ or lib/ARCH/)."""
-        found = glob.glob(os.path.join(self.usr, pattern))
+    def path(self, pattern, usr=None):
+        """The one installed file matching pattern (relative to usr/ of fenx, or of the root given;
+        ** for any folders, as in lib/**/fenx/: the library folder may be lib/ or lib/ARCH/)."""
+        found = glob.glob(os.path.join(usr or self.usr, pattern), recursive=True)
         if len(found) != 1:
             raise Failure("usr/%s: %d files where one was expected" % (pattern, len(found)))
         return found[0]
 
+    def dev_path(self, pattern):
+        return self.path(pattern, self.dev_usr)
+
 
 @check
 def package_name_version_and_dependencies(p):
-    name = os.path.basename(p.deb)
-    if name != "fenx_%s_amd64.deb" % p.version:
-        raise Failure("the package is %s" % name)
     depends = run(["dpkg-deb", "-f", p.deb, "Depends"]).stdout
     # Computed from the binaries by dpkg-shlibdeps: the viewer's window and dialogs, the PNG loader.
     for library in ("libsdl2-2.0-0", "libgtk-3-0", "libpng16-16", "libc6"):
         if library not in depends:
             raise Failure("Depends lacks %s: %s" % (library, depends))
+    # The static library needs the -dev packages of what it links against, and not the programs.
+    fields = run(["dpkg-deb", "-f", p.dev_deb, "Package", "Section", "Depends"]).stdout
+    for field in ("Package: fenx-dev", "Section: libdevel", "libpng-dev", "zlib1g-dev"):
+        if field not in fields:
+            raise Failure("fenx-dev's control lacks %r:\n%s" % (field, fields))
+    if re.search(r"\bfenx\b(?!-)", fields.split("Depends:", 1)[-1]):
+        raise Failure("fenx-dev depends on fenx: %s" % fields)
 
 
 @check
@@ -89,25 +100,41 @@ def fenxtool_prints_the_package_version(p):
 
 
 @check
-def lintian_finds_no_error(p):
-    r = run(["lintian", "--fail-on", "error", p.deb], ok=False)
+def lintian_finds_no_error_and_no_warning(p):
+    # --fail-on warning: the warnings mended (ldconfig for the private module folder, a pkg-config
+    # file outside the multiarch folder) stay mended.
+    r = run(["lintian", "--fail-on", "error,warning", p.deb, p.dev_deb], ok=False)
     if r.returncode != 0:
         raise Failure("lintian:\n" + r.stdout + r.stderr)
 
 
 @check
+def the_library_is_in_fenx_dev_and_the_programs_in_fenx(p):
+    def listing(deb):
+        return [line.split()[-1] for line in run(["dpkg-deb", "-c", deb]).stdout.splitlines()]
+    library = re.compile(r"^\./usr/(include/|lib/.*(\.a|\.pc|\.cmake)$)")
+    in_fenx = [f for f in listing(p.deb) if library.search(f)]
+    outside_dev = [f for f in listing(p.dev_deb) if not f.endswith("/") and not library.search(f)
+                   and not f.startswith("./usr/share/doc/fenx-dev/")]
+    if in_fenx or outside_dev:
+        raise Failure("the library's files in fenx: %s; other files in fenx-dev: %s" % (in_fenx, outside_dev))
+    for pattern in ("share/doc/fenx-dev/copyright", "include/fenx/planar/planar_tiles.h", "lib/**/libfenx_planar.a",
+                    "include/fenx/level/tile_word.h", "lib/**/libfenx_level.a", "lib/**/cmake/fenx/fenxConfig.cmake",
+                    "lib/**/pkgconfig/fenx.pc"):
+        p.dev_path(pattern)
+
+
+@check
 def files_are_where_the_desktop_and_the_programs_look(p):
-    for pattern in ("bin/fenxview", "bin/fenxtool", "lib/*fenx/fenx_dialogs_gtk.so", "share/fenx/objects.png",
+    for pattern in ("bin/fenxview", "bin/fenxtool", "lib/**/fenx/fenx_dialogs_gtk.so", "share/fenx/objects.png",
                     "share/applications/fenxview.desktop", "share/mime/packages/fenx.xml",
                     "share/icons/hicolor/48x48/apps/fenxview.png", "share/icons/hicolor/scalable/apps/fenxview.svg",
                     "share/man/man1/fenxview.1.gz", "share/man/man1/fenxtool.1.gz",
-                    "share/bash-completion/completions/fenxtool", "share/doc/fenx/copyright",
-                    "include/fenx/planar/planar_tiles.h", "lib/*libfenx_planar.a", "include/fenx/level/tile_word.h",
-                    "lib/*libfenx_level.a", "lib/*cmake/fenx/fenxConfig.cmake",
-                    "lib/*pkgconfig/fenx.pc"):
+                    "share/bash-completion/completions/fenxtool", "share/bash-completion/completions/fenxview",
+                    "share/doc/fenx/copyright"):
         p.path(pattern)
     if glob.glob(os.path.join(p.usr, "lib", "**", "fenx_dialogs_gtk.so"), recursive=True) != [
-            p.path("lib/*fenx/fenx_dialogs_gtk.so")] or os.path.exists(os.path.join(p.usr, "bin", "fenx_dialogs_gtk.so")):
+            p.path("lib/**/fenx/fenx_dialogs_gtk.so")] or os.path.exists(os.path.join(p.usr, "bin", "fenx_dialogs_gtk.so")):
         raise Failure("the dialogs module must be only in the private library folder")
     if os.path.isdir(os.path.join(p.source, "tiled")) and not os.path.isdir(os.path.join(p.usr, "share", "fenx", "tiled")):
         raise Failure("the Tiled extension is not in share/fenx/tiled/")
@@ -202,15 +229,19 @@ def manual_pages_describe_every_command_and_option(p):
 
 @check
 def bash_completes_commands_options_and_files(p):
-    script = p.path("share/bash-completion/completions/fenxtool")
+    # The installed scripts as bash-completion loads them: fenxview's reads fenxtool's beside it.
+    # (tests/completion_tests.cpp goes through what each word completes to.)
     cases = [("fenxtool re", "render"), ("fenxtool rle ", "decode encode"), ("fenxtool render --zo", "--zoom"),
              ("fenxtool decode planar-tiles --pal", "--palette"), ("fenxtool render -o DEM", "DEMO.FT1"),
-             ("fenxtool tiles BACK0", "BACK0.FT1")]
+             ("fenxtool tiles BACK0", "BACK0.FT1"), ("fenxtool help ren", "render"),
+             ("fenxtool render --zoom ", "1 2 3 4"), ("fenxtool render ", "DEMO.FT1"), ("fenxview ", "DEMO.FT1"),
+             ("fenxview --v", "--version")]
     wrong = []
     for line, expected in cases:
         words = line.split(" ")
-        probe = ('source "$1"; COMP_WORDS=(%s); COMP_CWORD=%d; _fenxtool; printf "%%s\\n" "${COMPREPLY[@]}"'
-                 % (" ".join("'%s'" % w for w in words), len(words) - 1))
+        script = p.path("share/bash-completion/completions/" + words[0])
+        probe = ('source "$1"; COMP_WORDS=(%s); COMP_CWORD=%d; _%s; printf "%%s\\n" "${COMPREPLY[@]}"'
+                 % (" ".join("'%s'" % w for w in words), len(words) - 1, words[0]))
         got = run(["bash", "-c", probe, "probe", script], cwd=p.demo).stdout.split()
         if sorted(got) != sorted(expected.split()):
             wrong.append("%r gives %s" % (line, got))
@@ -267,16 +298,16 @@ def installed_fenxview_opens_the_dialog_from_its_module(p):
 
 
 @check
-def example_builds_on_the_installed_library_with_cmake_and_pkg_config(p):
+def example_builds_on_the_unpacked_dev_package_with_cmake_and_pkg_config(p):
     tiles = os.path.join(p.demo, "BACK0.FT1")
     expected = os.path.join(p.work, "back0-fenxtool.png")
     # The example writes the tiles one under another: fenxtool's strip, one column.
     run([p.fenxtool, "tiles", tiles, "-o", expected, "--columns", "1"])
     example = os.path.join(p.source, "examples")
     build = os.path.join(p.work, "example-cmake")
-    run(["cmake", "-S", example, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + p.usr])
+    run(["cmake", "-S", example, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + p.dev_usr])
     run(["cmake", "--build", build])
-    pc_env = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(p.path("lib/*pkgconfig/fenx.pc")))
+    pc_env = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(p.dev_path("lib/**/pkgconfig/fenx.pc")))
     flags = run(["pkg-config", "--cflags", "--libs", "fenx"], env=pc_env).stdout.split()
     by_pkg_config = os.path.join(p.work, "tile_to_png-pkg-config")
     run(["g++", "-std=c++20", os.path.join(example, "tile_to_png.cpp"), "-o", by_pkg_config, *flags])
@@ -291,7 +322,7 @@ def example_builds_on_the_installed_library_with_cmake_and_pkg_config(p):
 
 @check
 def public_headers_stand_alone_without_desktop_headers(p):
-    include = os.path.join(p.usr, "include", "fenx")
+    include = os.path.join(p.dev_usr, "include", "fenx")
     headers = sorted(glob.glob(os.path.join(include, "**", "*.h"), recursive=True))
     if not headers:
         raise Failure("no headers in include/fenx")

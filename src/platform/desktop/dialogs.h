@@ -15,7 +15,9 @@ namespace fenx {
 void ShowSystemMessage(const std::string& caption, const std::string& text, bool serious);
 
 // The open-file dialog in open mode: one filter entry, only existing files. An empty initial path
-// leaves the starting folder to the system. Returns the chosen file, "" when the user cancels, or
+// leaves the starting folder to the system on Windows (the folder last used, or the user's
+// documents); GTK's dialog then opens in the folder the program was started from (StartDirectory),
+// not on its list of recent files. Returns the chosen file, "" when the user cancels, or
 // nothing when no dialog can be shown (said once on stderr).
 std::optional<std::string> RequestSystemFile(const std::string& title, const TFileFilter& filter,
                                              const std::string& initial_path);

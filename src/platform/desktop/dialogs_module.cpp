@@ -11,6 +11,7 @@
 #include "platform/desktop/dialogs_gtk.h"
 #include "platform/files.h"
 #include "platform/printable_text.h"
+#include "platform/system.h"
 
 namespace fenx {
 namespace {
@@ -78,8 +79,11 @@ void ShowSystemMessage(const std::string& caption, const std::string& text, bool
 std::optional<std::string> RequestSystemFile(const std::string& title, const TFileFilter& filter,
                                              const std::string& initial_path) {
   const DialogsModule& module = LoadedModule();
+  // Given no folder, GTK's chooser opens on its "Recent" list; it opens in the folder the program
+  // was started from instead, the one a relative path on its command line would name.
+  const std::string start_in = initial_path.empty() ? StartDirectory() : initial_path;
   std::string chosen;
-  if (module.request_file && module.request_file(title, filter, initial_path, chosen)) return chosen;
+  if (module.request_file && module.request_file(title, filter, start_in, chosen)) return chosen;
   if (module.request_file) {
     static bool said = false;  // once, however often the dialog is asked for
     if (!said) std::fprintf(stderr, "cannot show the open-file dialog: GTK cannot start (no display?)\n");

@@ -124,6 +124,8 @@ std::string ExecutableDirectory() {
 
 bool ChangeCurrentDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
 
+std::string DisplayPath(const std::string& path) { return path; }  // '\\' is a letter of a name here
+
 bool FileNameFits(const std::string& folder, const std::string& name) {
   std::string existing = folder.empty() ? "." : folder;
   for (int depth = 0; depth < 256 && GetFileType(existing) != FileType::Directory; ++depth) {

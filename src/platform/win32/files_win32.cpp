@@ -2,6 +2,7 @@
 // wide-character API as UTF-16, so that names in any script work; '/' and '\' both separate.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -152,6 +153,12 @@ bool ChangeCurrentDirectory(const std::string& path) {
   if (SetCurrentDirectoryW(wide->c_str())) return true;
   SetErrnoFromLastError();
   return false;
+}
+
+std::string DisplayPath(const std::string& path) {
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
 }
 
 bool FileNameFits(const std::string&, const std::string& name) {
