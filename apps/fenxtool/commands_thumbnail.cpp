@@ -83,14 +83,19 @@ void AddThumbnailCommands(CLI::App& program, CommandRegistry& registry) {
       "each cell a colour for its kind: which tile file, an object, a letter, empty. A file that is no "
       "level gets none (exit status 1, nothing written).",
       [options] { RunThumbnail(*options); });
-  thumbnail->add_option("LEVEL", options->level, "level file (exactly 23040 bytes), its tile files beside it")
+  PathValue(thumbnail->add_option("LEVEL", options->level,
+                                  "level file (exactly 23040 bytes), its tile files beside it"),
+            kLevelValue)
       ->required();
-  AddOutputOption(thumbnail, options->output, "the PNG to write, or - for standard output");
+  AddPngOutputOption(thumbnail, options->output,
+                     "the PNG to write, or - for standard output; an existing empty file is written into");
   AddNumberOption(thumbnail, "--size", options->size, "fitted into N by N pixels", kThumbnailSizes)
-      ->capture_default_str();
-  thumbnail->add_option("--objects", options->objects,
-                        "object sheet PNG (default: objects.png beside fenxtool, in any letter case, or in "
-                        "the installed share/fenx/); none: objects as numbers");
+      ->capture_default_str()
+      ->type_name("N");
+  PathValue(thumbnail->add_option("--objects", options->objects,
+                                  "object sheet PNG (default: objects.png beside fenxtool, in any letter case, "
+                                  "or in the installed share/fenx/); none: objects as numbers"),
+            kSheetValue);
 }
 
 }  // namespace fenx::tool
