@@ -44,7 +44,7 @@ void AddCheckCommands(CLI::App& program, CommandRegistry& registry) {
       "unused tile files. Exit status 0 without errors, 3 with errors (with --strict warnings too), 1 when "
       "an argument cannot be read at all.",
       [options] { RunCheck(*options); });
-  check->add_option("PATH", options->paths, "folder, level file or tile file")->required();
+  PathValue(check->add_option("PATH", options->paths, "folder, level file or tile file"), kFileValue)->required();
   check->add_flag("--json", options->json, "print JSON instead of text, with the same content");
   check->add_flag("--strict", options->strict, "warnings fail too (exit status 3)");
 }

@@ -206,16 +206,28 @@ void AddDiffCommands(CLI::App& program, CommandRegistry& registry) {
       "they differ. With -o (two levels) a PNG of the new level as render draws it, each changed cell framed "
       "in black and white.",
       [options] { RunDiff(*options); });
-  diff->add_option("OLD", options->old_path, "the level, tile file or folder before (- for standard input)")->required();
-  diff->add_option("NEW", options->new_path, "the one after (- for standard input)")->required();
+  PathValue(diff->add_option("OLD", options->old_path, "the level, tile file or folder before (- for standard input)"),
+            kFileValue)
+      ->required();
+  PathValue(diff->add_option("NEW", options->new_path, "the one after (- for standard input)"), kFileValue)->required();
   diff->add_flag("--json", options->json, "print JSON instead of text, with the same content");
   diff->add_flag("--cells", options->cells, "with two folders: every changed cell of each changed level");
-  CLI::Option* output = diff->add_option(
-      "-o,--output", options->output,
-      "two levels: a PNG of NEW as render draws it, the changed cells framed (- for standard output)");
+  CLI::Option* output =
+      PathValue(diff->add_option("-o,--output", options->output,
+                                 "two levels: a PNG of NEW as render draws it, the changed cells framed (- for "
+                                 "standard output; a name of another picture format, a.jpg, is refused)"),
+                kFileValue)
+          ->check(CLI::Validator(
+              [](const std::string& path) {
+                const std::string format = OtherPictureFormat(path);
+                if (format.empty()) return std::string();
+                return "\"" + path + "\" names a " + format + " picture, but fenxtool writes PNG: name it .png";
+              },
+              "", ""));
   // The picture's options mean nothing without the picture.
   AddNumberOption(diff, "--zoom", options->picture.zoom, "the picture's zoom factor 1 to 4, as F5 to F8", NumberRange{1, 4})
       ->capture_default_str()
+      ->type_name(kZoomValue)
       ->needs(output);
   diff->add_option("--view", options->view,
                    "COL,ROW: the picture is the viewer's 640 by 480 frame with that cell at its top-left corner")
@@ -228,8 +240,10 @@ void AddDiffCommands(CLI::App& program, CommandRegistry& registry) {
           "", "COL,ROW"))
       ->type_name("COL,ROW")
       ->needs(output);
-  diff->add_option("--objects", options->picture.objects,
-                   "the picture's object sheet PNG (default: objects.png beside fenxtool); none: objects as numbers")
+  PathValue(diff->add_option("--objects", options->picture.objects,
+                             "the picture's object sheet PNG (default: objects.png beside fenxtool); none: objects "
+                             "as numbers"),
+            kSheetValue)
       ->needs(output);
 
   auto level = std::make_shared<std::string>();
@@ -238,7 +252,7 @@ void AddDiffCommands(CLI::App& program, CommandRegistry& registry) {
       "Print a level as text, one line a cell in cell order (column, row, word, its reading), for git's "
       "textconv. Any other input gives one line with its size and a hash of its bytes. Always exit status 0.",
       [level] { RunCells(*level); });
-  cells->add_option("LEVEL", *level, "level file, or - for standard input")->required();
+  PathValue(cells->add_option("LEVEL", *level, "level file, or - for standard input"), kLevelValue)->required();
 }
 
 }  // namespace fenx::tool
