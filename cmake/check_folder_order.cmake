@@ -4,7 +4,7 @@
 #   cmake -DSOURCE_DIR=<the source tree> [-DORDER="a;b;c"] -P cmake/check_folder_order.cmake
 # Fails with one line per fault: "src/level/x.cpp:3: includes viewer/, which stands above level/".
 cmake_minimum_required(VERSION 3.25)
-set(FENX_FOLDER_ORDER platform rle planar level review export tiled vdraw keyrepeat viewer site)
+set(FENX_FOLDER_ORDER platform rle planar level review export tiled vdraw keyrepeat viewer render site)
 if(DEFINED ORDER)
   set(FENX_FOLDER_ORDER ${ORDER})
 endif()

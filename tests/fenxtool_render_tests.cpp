@@ -406,5 +406,49 @@ TEST_F(RenderTest, TheSheetBesideTheProgramIsFoundInAnyLetterCase) {
             std::vector<uint8_t>(expected->Pixels(), expected->Pixels() + expected->Pitch() * expected->Height()));
 }
 
+// render (one level and batch work), tmx and site find and check their sheet in one way: a sheet
+// named must load, none is none, and a default that is missing is a warning.
+const char* const kDrawingCommands[] = {"render L.FT1 -o out.png", "render L.FT1 -o out/", "tmx L.FT1 -o out",
+                                        "site L.FT1 -o out"};
+
+TEST_F(RenderTest, EveryCommandThatDrawsTakesTheSheetItIsGivenInOneWay) {
+  struct Case {
+    const char* objects;
+    int status;
+    const char* message;  // in standard error; "" for none at all
+  };
+  const Case cases[] = {
+      {" --objects nothing.png", 1, "fenxtool: nothing.png: not found"},
+      {" --objects L.FT1", 1, "fenxtool: L.FT1: is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)"},
+      {" --objects none", 0, ""},
+      {" --objects sheet.png", 0, ""},
+  };
+  for (const std::string command : kDrawingCommands) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(command + c.objects);
+      std::filesystem::remove_all(dir_.path() / "out.png");
+      std::filesystem::remove_all(dir_.path() / "out");
+      const Result r = test::RunFenxtool(dir_.path(), command + c.objects);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      if (*c.message == 0) {
+        EXPECT_EQ(r.err.find("fenxtool:"), std::string::npos) << r.err;
+      } else {
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      }
+    }
+  }
+}
+
+TEST_F(RenderTest, EveryCommandThatDrawsWarnsWhenTheDefaultSheetIsMissing) {
+  std::filesystem::create_directory(dir_.path() / "bin");
+  std::filesystem::copy_file(FENX_BIN_DIR "/fenxtool", dir_.path() / "bin" / "fenxtool");  // no sheet beside it
+  for (const std::string command : kDrawingCommands) {
+    SCOPED_TRACE(command);
+    const Result r = test::RunInFolder(dir_.path(), "bin/fenxtool " + command);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("/bin/objects.png: warning: no object sheet there; "), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace fenx

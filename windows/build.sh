@@ -228,6 +228,7 @@ posix_only=(
   RenderBatchTest.ProgressIsOneRedrawnBarOnATerminal           # a Unix pseudo-terminal; Wine's console redraws it
   RenderTest.OfSeveralTileFilesInOtherCaseTheFirstInByteOrderIsTakenWithAWarning  # Wine's names are case-blind
   RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase    # copies bin/fenxtool, here the script, not the .exe
+  RenderTest.EveryCommandThatDrawsWarnsWhenTheDefaultSheetIsMissing  # the same
   ToolOutputFaultTest.AFileSizeLimitInAnOrdinaryShellFailsTheWriteAndLeavesNothing  # SIGXFSZ: no Windows counterpart
   ToolOutputFaultTest.ASignalDuringTheWriteLeavesNoFile        # POSIX signals (Windows: Ctrl+C, docs/limits.md)
   ToolOutputFaultTest.AReplacedOutputKeepsItsMode              # POSIX permission bits

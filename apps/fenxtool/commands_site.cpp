@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "commands.h"
+#include "object_sheet_option.h"
 #include "platform/files.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "site/site_error.h"
 #include "site/site_writer.h"
 #include "level/tile_files.h"
-#include "viewer/tile_sets.h"
 
 namespace fenx::tool {
 namespace {
@@ -110,15 +111,9 @@ void RunSite(const SiteOptions& o) {
   }
   input.output = o.output;
   input.thumbnail_size = static_cast<int32_t>(o.size);
-  if (o.objects != "none") {
-    const std::string sheet = o.objects.empty() ? ObjectSheetPath(ExecutableDirectory()) : o.objects;
-    if (LoadObjectSheetImage(sheet)) {
-      input.object_sheet = sheet;
-    } else if (!o.objects.empty()) {
-      throw ObjectSheetError(sheet);
-    } else {
-      Warn(sheet, "no object sheet there; objects are written as numbers, as the viewer does");
-    }
+  const ObjectSheetPlace sheet_place = ObjectSheetOption(o.objects);
+  if (CheckedObjectSheet(LoadObjectSheet(sheet_place), sheet_place, kWithoutSheetObjectsAreNumbers)) {
+    input.object_sheet = sheet_place.path;
   }
   site::SiteResult result;
   SiteProgress progress;

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "level_input.h"
 #include "level_output.h"
+#include "object_sheet_option.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
@@ -19,8 +20,6 @@
 
 namespace fenx::tool {
 namespace {
-
-inline constexpr const char* kNoSheet = "none";
 
 // Whether an output of the map's folder would replace something that is not what it writes: a
 // file of other content, a link, anything that is not a regular file. The same bytes are no
@@ -50,7 +49,7 @@ bool IsInputItself(const std::string& output, const std::string& input) {
 struct TmxOptions {
   std::string level;
   std::string directory;
-  std::string objects;  // empty: objects.png beside the program
+  std::string objects;  // empty: objects.png beside the program; "none": no sheet
   std::string encoding = "csv";
   bool force = false;
   int64_t columns = DefaultSheetColumns;
@@ -80,23 +79,14 @@ void RunTmx(const TmxOptions& o) {
          "holds fewer 16 by 16 tiles than its tile count; the viewer draws none of them, its cells are left empty");
   }
 
-  ImagePtr sheet;
-  std::string sheet_path = o.objects;
-  if (sheet_path.empty()) {
-    std::vector<CaseNote> notes;
-    sheet_path = ObjectSheetPath(ExecutableDirectory(), &notes);
-    for (const CaseNote& note : notes) Warn(note.path, note.text);
-  }
-  if (sheet_path != kNoSheet) {
-    sheet = LoadObjectSheetImage(sheet_path);
-    if (!sheet && !o.objects.empty()) throw ObjectSheetError(sheet_path);
-    // Without a usable sheet beside the program the viewer writes numbers, which a tile map cannot
-    // show: the object cells stay empty in the tile layers and keep their codes in "object-codes".
-    if (!sheet) Warn(sheet_path, "no object sheet there; the object cells are left empty");
-  }
+  const ObjectSheetPlace sheet_place = ObjectSheetOption(o.objects);
+  // Without a usable sheet beside the program the viewer writes numbers, which a tile map cannot
+  // show: the object cells stay empty in the tile layers and keep their codes in "object-codes".
+  const ImagePtr sheet =
+      CheckedObjectSheet(LoadObjectSheet(sheet_place), sheet_place, "the object cells are left empty");
 
   WarnAboutTileFiles(o.level);
-  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_path), *encoding,
+  const TmxExport out = ExportTmx(PathFileName(o.level), words, tile_sets, sheet, PathFileName(sheet_place.path), *encoding,
                                   static_cast<int32_t>(o.columns));
   if (!out.error.empty()) throw ToolError(o.level, out.error);
 
@@ -106,7 +96,7 @@ void RunTmx(const TmxOptions& o) {
     const std::string path = TileFilePath(o.level, slot, nullptr);
     inputs.emplace_back(path, PathFileName(path));
   }
-  if (sheet) inputs.emplace_back(sheet_path, "the object sheet");
+  if (sheet) inputs.emplace_back(sheet_place.path, "the object sheet");
   std::string replaced;
   for (const ExportFile& file : out.files) {
     const std::string path = JoinPath(o.directory, file.name);

@@ -8,6 +8,7 @@
 #include "export/banded_canvas.h"
 #include "export/parallel.h"
 #include "export/png_write.h"
+#include "object_sheet_option.h"
 #include "platform/files.h"
 #include "review/changed_cells_frame.h"
 #include "tool.h"
@@ -38,16 +39,11 @@ std::optional<std::pair<int32_t, int32_t>> ParseCellPosition(const std::string& 
 
 namespace {
 
-// The object sheet as render takes it: named (it must load), none, or the default beside fenxtool.
+// The object sheet as render takes it, through the one loader: named (it must load), none, or the
+// default beside fenxtool.
 ImagePtr LoadSheet(const std::string& requested) {
-  if (requested == "none") return nullptr;
-  std::vector<CaseNote> notes;
-  const std::string path = requested.empty() ? ObjectSheetPath(ExecutableDirectory(), &notes) : requested;
-  for (const CaseNote& note : notes) Warn(note.path, note.text);
-  ImagePtr sheet = LoadObjectSheetImage(path);
-  if (!sheet && !requested.empty()) throw ObjectSheetError(path);
-  if (!sheet) Warn(path, "no object sheet there; objects are written as numbers, as the viewer does");
-  return sheet;
+  const ObjectSheetPlace place = ObjectSheetOption(requested);
+  return CheckedObjectSheet(LoadObjectSheet(place), place, kWithoutSheetObjectsAreNumbers);
 }
 
 }  // namespace

@@ -449,14 +449,6 @@ void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t
   }
 }
 
-bool StandardErrorIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
-}
-
 void Warn(const std::string& inputName, const std::string& text) {
   std::cerr << "fenxtool: " << EscapedText(inputName + ": warning: " + text) << '\n';
 }
@@ -468,11 +460,6 @@ void Note(const std::string& inputName, const std::string& text) {
 void WarnShortTileFile(const std::string& inputName, int64_t present, int64_t needed) {
   if (present >= needed) return;
   Warn(inputName, std::to_string(present) + " of " + std::to_string(needed) + " bytes present; the rest drawn as zeros");
-}
-
-ToolError ObjectSheetError(const std::string& path) {
-  if (GetFileType(path) == FileType::None) return ToolError(path, "not found");
-  return ToolError(path, "is no object sheet (a PNG of at least 96 cells of 16 by 16 pixels)");
 }
 
 void MakeDirectory(const std::string& directory) {

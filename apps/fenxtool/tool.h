@@ -170,10 +170,6 @@ void AddOutputArgument(CLI::App* command, const std::string& positional, std::st
 // Writes bytes to an output in one go.
 void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// The error for an object sheet named on the command line (--objects) that gave no image: "not
-// found" when nothing stands there, else that it is no object sheet.
-ToolError ObjectSheetError(const std::string& path);
-
 // Makes an output folder and its parents when missing; an error when something else stands there.
 void MakeDirectory(const std::string& directory);
 
@@ -210,9 +206,6 @@ std::string OutOfRange(int64_t value, NumberRange range);
 
 // Refuses a picture whose pixel bytes (widthPixels * rows * 4) would not fit in a pixmap.
 void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows);
-
-// Whether standard error is a terminal (where a batch draws its progress bar).
-bool StandardErrorIsTerminal();
 
 // Prints a warning about an input on standard error: "fenxtool: FILE: warning: text".
 void Warn(const std::string& inputName, const std::string& text);

@@ -21,6 +21,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // (messages, text and binary outputs alike) on every system.
 void UseBinaryStandardStreams();
 
+// Whether standard error is a terminal (a progress line redrawn in place suits it), not a file or pipe.
+bool StandardErrorIsTerminal();
+
 // A copy of the running program, started by StartProgramCopy: its standard input and output are
 // pipes to the caller, its standard error is the caller's, its current directory the caller's.
 // One thread at a time may use a copy; several threads may each start and use their own.

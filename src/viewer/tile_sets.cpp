@@ -2,11 +2,13 @@
 #include "viewer/tile_sets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "planar/planar_tiles.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/path.h"
+#include "platform/png.h"
 
 namespace fenx {
 
@@ -22,9 +24,11 @@ PixmapPtr ReadObjectSheetPixels(const std::string& path, std::string* error) {
   return ReadPng(StreamSource(path), error, ObjectSheetPart);
 }
 
-ImagePtr LoadObjectSheetImage(const std::string& path) {
-  return LoadCellImage(ReadObjectSheetPixels(path), TileSize, TileSize, 0, ObjectSheetFrames);
+ImagePtr ObjectSheetImage(PixmapPtr pixels) {
+  return LoadCellImage(std::move(pixels), TileSize, TileSize, 0, ObjectSheetFrames);
 }
+
+ImagePtr LoadObjectSheetImage(const std::string& path) { return ObjectSheetImage(ReadObjectSheetPixels(path)); }
 
 #ifndef FENX_DATA_FROM_PROGRAM
 #define FENX_DATA_FROM_PROGRAM "../share/fenx"

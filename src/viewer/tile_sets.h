@@ -27,8 +27,13 @@ PixmapPtr ReadObjectSheetPixels(const std::string& path, std::string* error = nu
 
 // The first ObjectSheetFrames cells of 16 by 16 pixels of a PNG file, with the automatic image
 // flags; null when the file is missing, unreadable, no PNG or holds fewer cells. Only the part of
-// the picture that holds them is kept (ReadObjectSheetPixels).
+// the picture that holds them is kept (ReadObjectSheetPixels). It is two steps, which a caller may
+// run apart: the decoding (ReadObjectSheetPixels, on any thread) and the cutting into cells
+// (ObjectSheetImage, on the drawing layer's thread).
 ImagePtr LoadObjectSheetImage(const std::string& path);
+// Pixels of a sheet cut into its cells, with the automatic image flags; null when there are none
+// or they hold fewer than ObjectSheetFrames cells.
+ImagePtr ObjectSheetImage(PixmapPtr pixels);
 // The installed data folder relative to the program's folder, as the install puts them (bin/ and
 // share/fenx/ under one prefix: "../share/fenx"), so that a moved installation still finds it.
 extern const char* const InstalledDataDirectory;

@@ -11,6 +11,7 @@ Prints one line per check and "N passed, N failed"; exit status 1 when any faile
 """
 import argparse
 import glob
+import json
 import os
 import re
 import shutil
@@ -119,7 +120,8 @@ def the_library_is_in_fenx_dev_and_the_programs_in_fenx(p):
     if in_fenx or outside_dev:
         raise Failure("the library's files in fenx: %s; other files in fenx-dev: %s" % (in_fenx, outside_dev))
     for pattern in ("share/doc/fenx-dev/copyright", "include/fenx/planar/planar_tiles.h", "lib/**/libfenx_planar.a",
-                    "include/fenx/level/tile_word.h", "lib/**/libfenx_level.a", "lib/**/cmake/fenx/fenxConfig.cmake",
+                    "include/fenx/level/tile_word.h", "lib/**/libfenx_level.a", "include/fenx/render/level_render.h",
+                    "lib/**/libfenx_render.a", "lib/**/cmake/fenx/fenxConfig.cmake",
                     "lib/**/pkgconfig/fenx.pc"):
         p.dev_path(pattern)
 
@@ -297,27 +299,55 @@ def installed_fenxview_opens_the_dialog_from_its_module(p):
                          lambda session, dialog: session.answer_dialog(dialog, "Escape"))
 
 
+def build_examples(p):
+    """The example programs built on the installed library, each through CMake and through pkg-config:
+    {name: [program by CMake, program by pkg-config]}."""
+    example = os.path.join(p.source, "examples")
+    build = os.path.join(p.work, "example-cmake")
+    if not os.path.isdir(build):
+        run(["cmake", "-S", example, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + p.dev_usr])
+        run(["cmake", "--build", build])
+    pc_env = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(p.dev_path("lib/**/pkgconfig/fenx.pc")))
+    flags = run(["pkg-config", "--cflags", "--libs", "fenx"], env=pc_env).stdout.split()
+    programs = {}
+    for name in ("tile_to_png", "level_counts"):
+        by_pkg_config = os.path.join(p.work, name + "-pkg-config")
+        if not os.path.exists(by_pkg_config):
+            run(["g++", "-std=c++20", os.path.join(example, name + ".cpp"), "-o", by_pkg_config, *flags])
+        programs[name] = [os.path.join(build, name), by_pkg_config]
+    return programs
+
+
 @check
 def example_builds_on_the_unpacked_dev_package_with_cmake_and_pkg_config(p):
     tiles = os.path.join(p.demo, "BACK0.FT1")
     expected = os.path.join(p.work, "back0-fenxtool.png")
     # The example writes the tiles one under another: fenxtool's strip, one column.
     run([p.fenxtool, "tiles", tiles, "-o", expected, "--columns", "1"])
-    example = os.path.join(p.source, "examples")
-    build = os.path.join(p.work, "example-cmake")
-    run(["cmake", "-S", example, "-B", build, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + p.dev_usr])
-    run(["cmake", "--build", build])
-    pc_env = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(p.dev_path("lib/**/pkgconfig/fenx.pc")))
-    flags = run(["pkg-config", "--cflags", "--libs", "fenx"], env=pc_env).stdout.split()
-    by_pkg_config = os.path.join(p.work, "tile_to_png-pkg-config")
-    run(["g++", "-std=c++20", os.path.join(example, "tile_to_png.cpp"), "-o", by_pkg_config, *flags])
-    for program in (os.path.join(build, "tile_to_png"), by_pkg_config):
+    for program in build_examples(p)["tile_to_png"]:
         out = program + ".png"
         run([program, tiles, out])
         # The same pixels (fenxtool adds text entries of its own).
         got, want = (Image.open(f).convert("RGBA") for f in (out, expected))
         if got.size != want.size or got.tobytes() != want.tobytes():
             raise Failure("%s does not draw what fenxtool tiles draws" % program)
+
+
+@check
+def level_example_counts_what_fenxtool_info_counts(p):
+    level = os.path.join(p.demo, "DEMO.FT1")
+    info = json.loads(run([p.fenxtool, "info", level, "--json"]).stdout)
+    want = ["%s: %d tile words" % (f["file"], f["words"]) for f in info["tile_files"]]
+    want += ["object %d: %d %s" % (o["object"], o["cells"], "cell" if o["cells"] == 1 else "cells")
+             for o in info["objects"]]
+    held = [letter for letter, cells in info["letters"].items() if cells]
+    want.append("letters: " + (" ".join(held) if held else "none"))
+    for program in build_examples(p)["level_counts"]:
+        got = run([program, level]).stdout.splitlines()
+        if got != want:
+            raise Failure("%s prints %r where fenxtool info gives %r" % (program, got, want))
+        if run([program, os.path.join(p.demo, "BACK0.FT1")], ok=False).returncode != 1:
+            raise Failure("%s takes a tile file for a level" % program)
 
 
 @check

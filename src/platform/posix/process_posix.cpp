@@ -25,6 +25,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void UseBinaryStandardStreams() {}
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
 struct TProgramCopy {
   pid_t pid = -1;
   int input = -1;   // the copy's standard input, written here

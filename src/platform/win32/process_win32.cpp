@@ -49,6 +49,8 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 struct TProgramCopy {
   HANDLE process = nullptr;
   HANDLE input = nullptr;   // the copy's standard input, written here
