@@ -13,9 +13,9 @@
 #include "commands.h"
 #include "export/png_write.h"
 #include "level_input.h"
+#include "object_sheet_option.h"
 #include "platform/files.h"
 #include "viewer/thumbnail.h"
-#include "viewer/tile_sets.h"
 
 namespace fenx::tool {
 namespace {
@@ -29,15 +29,17 @@ struct ThumbnailOptions {
   int64_t size = 256;
 };
 
-// The object sheet as the viewer's start-up takes it (loaded there, as the drawing layer starts
-// afresh). A sheet named on the command line must load, and is tried before anything is drawn; a
-// default one that is missing draws numbers without a warning: file managers run the command with
-// no user to read one.
+// The object sheet as the viewer's start-up takes it, through the one loader (loaded there, as the
+// drawing layer starts afresh). A sheet named on the command line must load, and is tried before
+// anything is drawn; a default one that is missing draws numbers without a warning: file managers
+// run the command with no user to read one.
 std::function<ImagePtr()> SheetLoader(const std::string& requested) {
-  if (requested == "none") return [] { return ImagePtr(); };
-  const std::string path = requested.empty() ? ObjectSheetPath(ExecutableDirectory()) : requested;
-  if (!requested.empty() && !LoadObjectSheetImage(path)) throw ObjectSheetError(path);
-  return [path] { return LoadObjectSheetImage(path); };
+  const ObjectSheetPlace place = ObjectSheetOption(requested, /*warn=*/false);
+  if (place.named) {
+    const ObjectSheet sheet = LoadObjectSheet(place);
+    if (!sheet.error.empty()) throw ToolError(place.path, sheet.error);
+  }
+  return [place] { return LoadObjectSheet(place).image; };
 }
 
 // A desktop's thumbnail service makes the output file itself, empty, and may read back what is
