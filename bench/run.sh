@@ -22,9 +22,10 @@
 # under 10 s, 300 MB and one stderr line each), tiled_roundtrip.sh (fenxtool tmx and import against
 # Tiled saving the same map: at most 1 time) and site.sh (fenxtool site of 64 levels against libpng
 # writing their pictures, its rerun against sha256sum, its bytes against the pictures', a level page
-# in chromium against one <img> of the level) and review.sh (fenxtool diff against cmp -l: at most 3
+# in chromium against one <img> of the level), review.sh (fenxtool diff against cmp -l: at most 3
 # times; diff -o against libpng alone: at most 1.2 times; check of 64 levels against sha256sum over
-# their files: at most 3 times).
+# their files: at most 3 times) and thumbnail.sh (fenxtool thumbnail at size 256 against
+# gdk-pixbuf-thumbnailer making the thumbnail of the same level's zoom-1 PNG: at most 1 time).
 #   bench/run.sh [BUILD_DIR]    (default: build; RUNS=N for the number of runs, default 15)
 # The viewer's figures need an X display (./dev bench starts an Xvfb).
 set -euo pipefail
@@ -99,7 +100,7 @@ for zoom in 1 4; do
 done
 
 # The other benchmark scripts of bench/, each printing its own lines.
-for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh bench/hostile_sheet.sh bench/hostile_maps.sh bench/tiled_roundtrip.sh bench/site.sh bench/review.sh; do
+for script in bench/peer_render.sh bench/batch_render.sh bench/hostile_tiles.sh bench/hostile_sheet.sh bench/hostile_maps.sh bench/tiled_roundtrip.sh bench/site.sh bench/review.sh bench/thumbnail.sh; do
   if [ -x "$script" ]; then
     "$script" "$BUILD"
   fi

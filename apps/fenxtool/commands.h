@@ -19,6 +19,7 @@ void AddTmxCommands(CLI::App& program, CommandRegistry& registry);      // tmx, 
 void AddInfoCommands(CLI::App& program, CommandRegistry& registry);     // info
 void AddRenderCommands(CLI::App& program, CommandRegistry& registry);   // render
 void AddSiteCommands(CLI::App& program, CommandRegistry& registry);     // site
+void AddThumbnailCommands(CLI::App& program, CommandRegistry& registry);  // thumbnail
 void AddDemoCommands(CLI::App& program, CommandRegistry& registry);     // demo
 void AddDiffCommands(CLI::App& program, CommandRegistry& registry);     // diff, cells
 void AddCheckCommands(CLI::App& program, CommandRegistry& registry);    // check
@@ -26,7 +27,8 @@ void AddCheckCommands(CLI::App& program, CommandRegistry& registry);    // check
 // In the order the help lists them.
 inline constexpr AddCommandsFunction kCommandGroups[] = {
     AddLevelCommands, AddTileCommands, AddDecodeCommands, AddArchiveCommands, AddRleCommands,
-    AddTmxCommands, AddInfoCommands, AddDiffCommands, AddCheckCommands, AddRenderCommands, AddSiteCommands, AddDemoCommands,
+    AddTmxCommands, AddInfoCommands, AddDiffCommands, AddCheckCommands, AddRenderCommands, AddSiteCommands,
+    AddThumbnailCommands, AddDemoCommands,
 };
 
 }  // namespace fenx::tool

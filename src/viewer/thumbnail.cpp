@@ -2,6 +2,7 @@
 #include "viewer/thumbnail.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "level/letters.h"
 #include "level/tile_word.h"
@@ -28,24 +29,34 @@ void FittedSides(int32_t size, int32_t width, int32_t height, int32_t& w, int32_
   }
 }
 
-// Each pixel of the result the mean of the source pixels it covers (at least one).
+// Each pixel of the result the mean of the source pixels it covers (at least one). The source is
+// read row by row, in the order it lies in memory: a whole map is 12 MB.
 PixmapPtr Shrink(const TPixmap& source, int32_t w, int32_t h) {
   PixmapPtr out = CreatePixmap(w, h);
   if (!out) return nullptr;
+  std::vector<int32_t> first_column(w), end_column(w);
+  for (int32_t x = 0; x < w; ++x) {
+    first_column[x] = static_cast<int32_t>(int64_t{x} * source.Width() / w);
+    end_column[x] = std::max(first_column[x] + 1, static_cast<int32_t>(int64_t{x + 1} * source.Width() / w));
+  }
+  std::vector<uint64_t> sums(size_t(w) * 3);
   for (int32_t y = 0; y < h; ++y) {
     const int32_t y0 = static_cast<int32_t>(int64_t{y} * source.Height() / h);
     const int32_t y1 = std::max(y0 + 1, static_cast<int32_t>(int64_t{y + 1} * source.Height() / h));
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t x0 = static_cast<int32_t>(int64_t{x} * source.Width() / w);
-      const int32_t x1 = std::max(x0 + 1, static_cast<int32_t>(int64_t{x + 1} * source.Width() / w));
-      uint64_t r = 0, g = 0, b = 0;
-      for (int32_t sy = y0; sy < y1; ++sy) {
-        for (int32_t sx = x0; sx < x1; ++sx) {
-          const uint32_t argb = source.ReadPixel(sx, sy);
-          r += (argb >> 16) & 0xFF, g += (argb >> 8) & 0xFF, b += argb & 0xFF;
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int32_t sy = y0; sy < y1; ++sy) {
+      const uint8_t* row = source.Pixels() + size_t(sy) * source.Pitch();  // R, G, B, A per pixel
+      for (int32_t x = 0; x < w; ++x) {
+        uint64_t r = 0, g = 0, b = 0;
+        for (const uint8_t* p = row + size_t(first_column[x]) * 4; p < row + size_t(end_column[x]) * 4; p += 4) {
+          r += p[0], g += p[1], b += p[2];
         }
+        sums[size_t(x) * 3] += r, sums[size_t(x) * 3 + 1] += g, sums[size_t(x) * 3 + 2] += b;
       }
-      const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
+    }
+    for (int32_t x = 0; x < w; ++x) {
+      const uint64_t n = uint64_t(y1 - y0) * uint64_t(end_column[x] - first_column[x]);
+      const uint64_t r = sums[size_t(x) * 3], g = sums[size_t(x) * 3 + 1], b = sums[size_t(x) * 3 + 2];
       out->WritePixel(x, y, 0xFF000000u | uint32_t((r + n / 2) / n) << 16 | uint32_t((g + n / 2) / n) << 8 |
                                 uint32_t((b + n / 2) / n));
     }
