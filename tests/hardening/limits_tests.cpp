@@ -573,6 +573,10 @@ TEST(PngLimits, ChunksPassingTheEndOfTheDataAreRefusedBeforeAnythingIsAllocated)
       {"a chunk of our own of 2 GB", WithChunkBefore(plain, "IDAT", ChunkHeader(0x7FFFFFF0, "feNx")),
        "the feNx chunk of 2147483632 bytes"},
   };
+  // The floor: fenxtool that only starts and says its version, in the same run. Its size grows with
+  // the program (and under Wine or the sanitizers), what the chunks could ask for does not.
+  const CommandRun idle = RunFenxtool(std::filesystem::temp_directory_path(), "--version");
+  ASSERT_GT(idle.peak_kb, 0) << "no peak memory measured";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
@@ -586,7 +590,8 @@ TEST(PngLimits, ChunksPassingTheEndOfTheDataAreRefusedBeforeAnythingIsAllocated)
     const CommandRun run = RunFenxtool(dir.path(), "encode-tiles IN.png OUT");
     EXPECT_EQ(run.status, 1);
     EXPECT_GT(run.peak_kb, 0) << "no peak memory measured";
-    EXPECT_LT(run.peak_kb, 96 * 1024) << "fenxtool held " << run.peak_kb << " KB";  // more under the sanitizers
+    EXPECT_LT(run.peak_kb, idle.peak_kb + 64 * 1024)
+        << "fenxtool held " << run.peak_kb << " KB, " << idle.peak_kb << " KB when it only starts";
   }
 }
 #endif
