@@ -78,10 +78,10 @@ class FuzzInput {
 
 // A pixmap of that many pixels across and down fits the fuzz cap, or is so large that no pixmap
 // can hold it (which the library refuses before it allocates anything).
-inline bool WithinFuzzCap(int64_t widthPixels, int64_t rows) {
-  if (widthPixels <= 0 || rows <= 0) return true;
-  if (widthPixels > kMaxPixmapBytes / 4 / rows) return true;  // more than a pixmap may hold
-  return widthPixels * rows * 4 <= kMaxFuzzPixelBytes;
+inline bool WithinFuzzCap(int64_t width_pixels, int64_t rows) {
+  if (width_pixels <= 0 || rows <= 0) return true;
+  if (width_pixels > kMaxPixmapBytes / 4 / rows) return true;  // more than a pixmap may hold
+  return width_pixels * rows * 4 <= kMaxFuzzPixelBytes;
 }
 
 // A finding that is not a crash by itself (a round trip that differs): stop the run here.

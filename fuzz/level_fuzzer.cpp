@@ -65,10 +65,10 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 // so no header passes the cap today; the cap stays for the day they keep more.
 void CapTileFile(std::vector<uint8_t>& file) {
   if (file.size() < 3) return;
-  auto keptBytes = [&] {
+  auto kept_bytes = [&] {
     return fenx::RowsOfAddressableFrames(file[1], int32_t{file[2]} * file[0]) * 8 * file[1] * 4;
   };
-  while (file[0] > 0 && keptBytes() > kMaxTileStripBytes) file[0] /= 2;
+  while (file[0] > 0 && kept_bytes() > kMaxTileStripBytes) file[0] /= 2;
 }
 
 bool SheetWithinCap(const std::vector<uint8_t>& png) {
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fenx::fuzz::FuzzInput input(data, size);
   const uint8_t options = input.Byte();
   const uint8_t missing = input.Byte();
-  const int32_t scrollColumn = input.Arg();
-  const int32_t scrollRow = input.Arg();
+  const int32_t scroll_column = input.Arg();
+  const int32_t scroll_row = input.Arg();
   const std::vector<uint8_t> level = input.Part();
   std::vector<std::vector<uint8_t>> tiles;
   for (int slot = 0; slot < fenx::TileSetCount; ++slot) tiles.push_back(input.Part());
@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The level: any length here, where the viewer accepts only exact ones.
   fenx::ViewerStart start;
-  fenx::StreamPtr levelStream = fenx::MemoryStream(level);
-  const bool whole = fenx::ReadLevelWords(*levelStream, start.words);
+  fenx::StreamPtr level_stream = fenx::MemoryStream(level);
+  const bool whole = fenx::ReadLevelWords(*level_stream, start.words);
   if (whole != (level.size() >= static_cast<size_t>(fenx::LevelFileSize))) fenx::fuzz::Fail("ReadLevelWords result");
 
   const std::filesystem::path& folder = WorkFolder();
@@ -107,29 +107,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CapTileFile(tiles[slot]);
     WriteFile(path, tiles[slot]);
   }
-  const std::filesystem::path sheetPath = folder / fenx::ObjectSheetFile;
+  const std::filesystem::path sheet_path = folder / fenx::ObjectSheetFile;
   {
     std::error_code ignored;
-    std::filesystem::remove(sheetPath, ignored);
+    std::filesystem::remove(sheet_path, ignored);
   }
-  if (SheetWithinCap(sheet)) WriteFile(sheetPath, sheet);
+  if (SheetWithinCap(sheet)) WriteFile(sheet_path, sheet);
 
-  const bool wholeMap = options & 16;
+  const bool whole_map = options & 16;
   const int32_t divisor = (options & 32) ? 1 : 4;
   const std::shared_ptr<fenx::TSoftwareCanvas> canvas =
-      wholeMap ? fenx::CreateSoftwareCanvas(256, 180)
-               : fenx::CreateSoftwareCanvas(fenx::ScreenWidth / divisor, fenx::ScreenHeight / divisor);
+      whole_map ? fenx::CreateSoftwareCanvas(256, 180)
+                : fenx::CreateSoftwareCanvas(fenx::ScreenWidth / divisor, fenx::ScreenHeight / divisor);
   start.canvas = canvas;
   start.level_path = (folder / "LEVEL.FT1").string();
   // The viewer's flags are 0; the sheet's loader may set the mask, which the tile sets loaded
   // after it then get too.
   start.object_sheet = [&] {
     fenx::SetAutoImageFlags((options & 8) ? fenx::kImageMasked : 0);
-    return fenx::LoadObjectSheetImage(sheetPath.string());
+    return fenx::LoadObjectSheetImage(sheet_path.string());
   };
   start.zoom = static_cast<uint8_t>((options & 3) + 1);
-  start.scroll_column = scrollColumn;
-  start.scroll_row = scrollRow;
+  start.scroll_column = scroll_column;
+  start.scroll_row = scroll_row;
   start.show_object_numbers = options & 4;
   const std::string error = fenx::StartViewer(start);
   if (error.empty() != (missing == 0)) fenx::fuzz::Fail("tile set message does not match the missing files");
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fenx::fuzz::Fail("scroll outside its limits after the clamp");
 
   // A missing tile file ends the viewer; the slots before it are drawn all the same.
-  if (wholeMap) {
+  if (whole_map) {
     fenx::DrawWholeMap();
   } else {
     fenx::DrawMap();

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t width = input.Arg();
   const int32_t rows = input.Arg();
   const int32_t position = input.Arg();
-  const int32_t planeSize = input.Arg();
+  const int32_t plane_size = input.Arg();
   fenx::StreamPtr stream = fenx::MemoryStream(input.Rest());
   if (choice & 0x80) stream = std::make_shared<TSequentialStream>(stream);
   // Positions are applied to the data that follows the arguments.
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fenx::PixmapPtr pixmap;
   switch (decoder) {
     case 0: pixmap = fenx::DecodePlanarTiles(stream, flags, width, rows, position); break;
-    case 1: pixmap = fenx::DecodePlanarBlocks(stream, flags, width, rows, position, planeSize); break;
+    case 1: pixmap = fenx::DecodePlanarBlocks(stream, flags, width, rows, position, plane_size); break;
     case 2: pixmap = fenx::DecodePlanarPicture(stream, flags, width, rows, position); break;
     case 3: pixmap = fenx::DecodePlanarScreen(stream, width, rows); break;
     case 4: pixmap = fenx::DecodeRLEPlanarScreen(stream, width, rows); break;

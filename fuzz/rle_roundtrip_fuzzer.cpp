@@ -12,9 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fenx::fuzz::FuzzInput input(data, size);
-  const uint8_t cutCount = input.Byte();
+  const uint8_t cut_count = input.Byte();
   std::vector<uint16_t> cuts;
-  for (int i = 0; i < cutCount % 16; ++i) cuts.push_back(input.Word());
+  for (int i = 0; i < cut_count % 16; ++i) cuts.push_back(input.Word());
   const std::vector<uint8_t> bytes = input.Rest();
 
   std::vector<size_t> ends;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t done = 0;
   for (size_t i = 0; i < ends.size(); ++i) {
     const size_t end = ends[i];
-    if ((cutCount & 0x80) && i % 2 == 1) {
+    if ((cut_count & 0x80) && i % 2 == 1) {
       for (; done < end; ++done) writer->WriteByte(bytes[done]);
     } else if (end > done) {
       writer->WriteBytes(bytes.data() + done, static_cast<int32_t>(end - done));

@@ -47,10 +47,10 @@ class FenxtoolTest : public testing::Test {
   }
 
   // Runs fenxtool with args in the test's folder (so that file names in messages are the short
-  // ones given), standard input from the file stdinName (or empty), standard output to stdoutName.
-  RunResult Run(const std::string& args, const std::string& stdinName = "", const std::string& stdoutName = "") {
-    return test::RunFenxtool(dir_.path(), args + (stdinName.empty() ? "" : " <" + stdinName) +
-                                              (stdoutName.empty() ? "" : " >" + stdoutName));
+  // ones given), standard input from the file stdin_name (or empty), standard output to stdout_name.
+  RunResult Run(const std::string& args, const std::string& stdin_name = "", const std::string& stdout_name = "") {
+    return test::RunFenxtool(dir_.path(), args + (stdin_name.empty() ? "" : " <" + stdin_name) +
+                                              (stdout_name.empty() ? "" : " >" + stdout_name));
   }
 
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -385,14 +385,15 @@ TEST_F(FenxtoolTest, UnreadableInputsAreNamed) {
 // The group F0 FF 0F 33 55 gives colour indices 1 9 5 13 3 11 7 15 and mask 1 1 1 1 0 0 0 0.
 TEST_F(FenxtoolTest, TilesDecodesOpaqueOrMasked) {
   Write("one.ft1", Hex("01 01 01 F0 FF 0F 33 55"));
-  const RunResult opaqueRun = Run("tiles one.ft1 -o opaque.png");
-  ASSERT_EQ(opaqueRun.status, kOk);
+  const RunResult opaque_run = Run("tiles one.ft1 -o opaque.png");
+  ASSERT_EQ(opaque_run.status, kOk);
   // The opaque strip cannot show the mask, and says so: encoding it again would lose it.
-  EXPECT_EQ(opaqueRun.err, "fenxtool: one.ft1: note: 4 pixels with mask bit 0 are drawn opaque, and encode-tiles "
-                           "would give them mask bit 1 (--masked keeps the mask)\n");
-  const RunResult maskedRun = Run("tiles one.ft1 -o masked.png --masked");
-  ASSERT_EQ(maskedRun.status, kOk);
-  EXPECT_EQ(maskedRun.err, "");
+  EXPECT_EQ(opaque_run.err,
+            "fenxtool: one.ft1: note: 4 pixels with mask bit 0 are drawn opaque, and encode-tiles "
+            "would give them mask bit 1 (--masked keeps the mask)\n");
+  const RunResult masked_run = Run("tiles one.ft1 -o masked.png --masked");
+  ASSERT_EQ(masked_run.status, kOk);
+  EXPECT_EQ(masked_run.err, "");
   const PixmapPtr opaque = ReadPicture("opaque.png");
   const PixmapPtr masked = ReadPicture("masked.png");
   ASSERT_TRUE(opaque && masked);
@@ -463,9 +464,9 @@ TEST_F(FenxtoolTest, EncodeTilesAndTilesRoundTrip) {
 }
 
 TEST_F(FenxtoolTest, EncodeTilesRefusesWhatATileFileCannotHold) {
-  PixmapPtr offPalette = CreatePixmap(8, 2);
-  offPalette->WritePixel(3, 1, 0xFF123456);
-  Write("colour.png", EncodePng(*offPalette));
+  PixmapPtr off_palette = CreatePixmap(8, 2);
+  off_palette->WritePixel(3, 1, 0xFF123456);
+  Write("colour.png", EncodePng(*off_palette));
   Write("narrow.png", EncodePng(*CreatePixmap(12, 2)));
   Write("tall.png", EncodePng(*CreatePixmap(8, 256)));
   Write("notpng.png", Hex("01 02 03"));
@@ -1237,9 +1238,9 @@ TEST_F(FenxtoolTest, AnUnwritableOutputIsAnErrorAndLeavesNothing) {
     EXPECT_EQ(full.err, "fenxtool: /dev/full: cannot be written: No space left on device\n");
     EXPECT_FALSE(std::filesystem::is_regular_file("/dev/full"));
     Write("level.ft1", LevelBytes({}));
-    const RunResult stdoutFull = Run("letters level.ft1", "", "/dev/full");
-    EXPECT_EQ(stdoutFull.status, kBadInput);
-    EXPECT_EQ(stdoutFull.err, "fenxtool: stdout: cannot be written: No space left on device\n");
+    const RunResult stdout_full = Run("letters level.ft1", "", "/dev/full");
+    EXPECT_EQ(stdout_full.status, kBadInput);
+    EXPECT_EQ(stdout_full.err, "fenxtool: stdout: cannot be written: No space left on device\n");
   }
 }
 

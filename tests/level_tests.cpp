@@ -232,10 +232,10 @@ TEST_P(SplitLevelLayersTest, GivesTheLayers) {
   const SplitCase& c = GetParam();
   LevelGrid words{};
   for (const Placed& p : c.words) words[p.cell] = p.word;
-  LevelGrid expectedBackground = words;
-  for (const Placed& p : c.background) expectedBackground[p.cell] = p.word;
-  LevelGrid expectedObjects{};
-  for (const Placed& p : c.objects) expectedObjects[p.cell] = p.word;
+  LevelGrid expected_background = words;
+  for (const Placed& p : c.background) expected_background[p.cell] = p.word;
+  LevelGrid expected_objects{};
+  for (const Placed& p : c.objects) expected_objects[p.cell] = p.word;
 
   LevelGrid background;
   LevelGrid objects;
@@ -243,8 +243,8 @@ TEST_P(SplitLevelLayersTest, GivesTheLayers) {
   objects.fill(0xEEEE);
   SplitLevelLayers(words, background, objects);
   for (int i = 0; i < LevelCells; ++i) {
-    EXPECT_EQ(background[i], expectedBackground[i]) << "background of cell " << i;
-    EXPECT_EQ(objects[i], expectedObjects[i]) << "object of cell " << i;
+    EXPECT_EQ(background[i], expected_background[i]) << "background of cell " << i;
+    EXPECT_EQ(objects[i], expected_objects[i]) << "object of cell " << i;
   }
 }
 
@@ -325,14 +325,14 @@ TEST(BackgroundFillTest, EveryObjectNumberFillsFromItsSide) {
     }
     return false;
   };
-  const uint16_t left = 0x0011, up = 0x0022, rightTile = 0x0033, down = 0x0044;
+  const uint16_t left = 0x0011, up = 0x0022, right_tile = 0x0033, down = 0x0044;
   for (int n = 0; n < 256; ++n) {
     const uint16_t code = static_cast<uint16_t>(0x3000 + n);
-    LevelGrid words = LevelWith({{I - 1, left}, {I - 128, up}, {I + 1, rightTile}, {I + 128, down}});
+    LevelGrid words = LevelWith({{I - 1, left}, {I - 128, up}, {I + 1, right_tile}, {I + 128, down}});
     words[I] = code;
     uint16_t expected = left;
     if (in(above, n)) expected = up;
-    if (in(right, n)) expected = rightTile;
+    if (in(right, n)) expected = right_tile;
     if (in(below, n)) expected = down;
     if (in(empty, n)) expected = 0;
     LevelGrid background;

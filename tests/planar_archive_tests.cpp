@@ -278,9 +278,9 @@ TEST_F(ArchiveImageTest, PicFileHoldsFourPlaneBlocksAfterItsMagic) {
 
   test::TempDir dir;
   test::WriteFileBytes(dir / "LOGO.PIC", PicFile(2, 1, planes));
-  PixmapPtr fromFile = LoadPicFile(dir / "LOGO.PIC");
-  ASSERT_TRUE(fromFile);
-  EXPECT_EQ(fromFile->ReadPixel(15, 0), 0xFFFFFFFFu);
+  PixmapPtr from_file = LoadPicFile(dir / "LOGO.PIC");
+  ASSERT_TRUE(from_file);
+  EXPECT_EQ(from_file->ReadPixel(15, 0), 0xFFFFFFFFu);
   EXPECT_FALSE(LoadPicFile(dir / "MISSING.PIC"));
 }
 

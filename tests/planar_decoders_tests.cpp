@@ -56,8 +56,8 @@ uint32_t ExpectedBlockPixel(const std::vector<uint8_t>& data, const std::vector<
   auto byte = [&](size_t at) { return at < data.size() ? data[at] : uint8_t{0}; };
   int index = 0;
   for (int p = 0; p < 4; ++p) index |= ((byte(planes[p] + i) >> bit) & 1) << p;
-  const bool maskBit = mask < 0 || ((byte(static_cast<size_t>(mask) + i) >> bit) & 1);
-  const bool opaque = (flags & 4) || (maskBit != bool(flags & 2));
+  const bool mask_bit = mask < 0 || ((byte(static_cast<size_t>(mask) + i) >> bit) & 1);
+  const bool opaque = (flags & 4) || (mask_bit != bool(flags & 2));
   return opaque ? DefaultEgaPalette[index] : DefaultEgaPalette[index] & kClear;
 }
 
@@ -146,13 +146,13 @@ TEST_F(PlanarDecodersTest, PlanarPictureBlocksFollowOneAnother) {
     auto stream = std::make_shared<TRecordingStream>(data);
     PixmapPtr pixmap = DecodePlanarPicture(stream, flags, 2, 3, 7);
     ASSERT_TRUE(pixmap);
-    const bool hasMask = flags & 1;
-    const size_t p0 = hasMask ? 13 : 7;
+    const bool has_mask = flags & 1;
+    const size_t p0 = has_mask ? 13 : 7;
     Reads expected;
-    if (hasMask) expected.emplace_back(7, 6);
+    if (has_mask) expected.emplace_back(7, 6);
     for (int p = 0; p < 4; ++p) expected.emplace_back(int32_t(p0 + 6 * p), 6);
     EXPECT_EQ(stream->reads, expected);
-    ExpectBlockPixels(*pixmap, data, {p0, p0 + 6, p0 + 12, p0 + 18}, hasMask ? 7 : -1, flags);
+    ExpectBlockPixels(*pixmap, data, {p0, p0 + 6, p0 + 12, p0 + 18}, has_mask ? 7 : -1, flags);
   }
 }
 
@@ -178,11 +178,11 @@ TEST_F(PlanarDecodersTest, PlanarPictureCutShortInsideABlockReadsZeros) {
 
 // --- planar screens ------------------------------------------------------------------------------
 
-std::vector<uint8_t> ScreenBytes(int32_t blockBytes, const std::vector<uint8_t>& planes, uint8_t gapByte) {
+std::vector<uint8_t> ScreenBytes(int32_t block_bytes, const std::vector<uint8_t>& planes, uint8_t gap_byte) {
   std::vector<uint8_t> bytes;
   for (int p = 0; p < 4; ++p) {
-    if (p > 0) bytes.insert(bytes.end(), ScreenGapBytes, gapByte);
-    bytes.insert(bytes.end(), planes.begin() + p * blockBytes, planes.begin() + (p + 1) * blockBytes);
+    if (p > 0) bytes.insert(bytes.end(), ScreenGapBytes, gap_byte);
+    bytes.insert(bytes.end(), planes.begin() + p * block_bytes, planes.begin() + (p + 1) * block_bytes);
   }
   return bytes;
 }
@@ -210,9 +210,9 @@ TEST_F(PlanarDecodersTest, PlanarScreenNeedsNoSeekingAndReadsFromAPath) {
 
   test::TempDir dir;
   test::WriteFileBytes(dir / "SCREEN.EGA", bytes);
-  PixmapPtr fromFile = DecodePlanarScreen(dir / "SCREEN.EGA", 2, 3);
-  ASSERT_TRUE(fromFile);
-  EXPECT_TRUE(SamePixels(*sequential, *fromFile));
+  PixmapPtr from_file = DecodePlanarScreen(dir / "SCREEN.EGA", 2, 3);
+  ASSERT_TRUE(from_file);
+  EXPECT_TRUE(SamePixels(*sequential, *from_file));
   EXPECT_FALSE(DecodePlanarScreen(dir / "MISSING.EGA", 2, 3));
 }
 
@@ -235,9 +235,9 @@ TEST_F(PlanarDecodersTest, RunLengthScreenDecodesLikeTheDecodedBytes) {
 
   test::TempDir dir;
   test::WriteFileBytes(dir / "SCREEN.RLE", encoded->Bytes());
-  PixmapPtr fromFile = DecodeRLEPlanarScreen(dir / "SCREEN.RLE", 40, 200);
-  ASSERT_TRUE(fromFile);
-  EXPECT_TRUE(SamePixels(*expected, *fromFile));
+  PixmapPtr from_file = DecodeRLEPlanarScreen(dir / "SCREEN.RLE", 40, 200);
+  ASSERT_TRUE(from_file);
+  EXPECT_TRUE(SamePixels(*expected, *from_file));
   EXPECT_FALSE(DecodeRLEPlanarScreen(dir / "MISSING.RLE", 40, 200));
 }
 

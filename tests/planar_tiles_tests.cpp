@@ -33,9 +33,9 @@ uint32_t ExpectedTilePixel(const std::vector<uint8_t>& data, int width, int x, i
   auto byte = [&](size_t i) { return i < data.size() ? data[i] : uint8_t{0}; };
   int index = 0;
   for (int p = 0; p < 4; ++p) index |= ((byte(group * 5 + 1 + p) >> bit) & 1) << p;
-  const bool maskBit = (byte(group * 5) >> bit) & 1;
+  const bool mask_bit = (byte(group * 5) >> bit) & 1;
   const uint32_t colour = DefaultEgaPalette[index];
-  return opaque || maskBit ? colour : colour & kClear;
+  return opaque || mask_bit ? colour : colour & kClear;
 }
 
 void ExpectTilePixels(const TPixmap& pixmap, const std::vector<uint8_t>& data, int width, bool opaque) {
@@ -89,8 +89,8 @@ TEST_F(PlanarTilesTest, AlphaRuleForEveryFlagCombination) {
   for (const Case& c : cases) {
     SCOPED_TRACE("flags " + std::to_string(c.flags));
     // The mask byte is there only when MaskPresent says so; a trailing EE shows any extra read.
-    const bool hasMask = c.flags & PlanarFlags::MaskPresent;
-    StreamPtr stream = MemoryStream(Hex(hasMask ? "F0 FF 0F 33 55 EE" : "FF 0F 33 55 EE"));
+    const bool has_mask = c.flags & PlanarFlags::MaskPresent;
+    StreamPtr stream = MemoryStream(Hex(has_mask ? "F0 FF 0F 33 55 EE" : "FF 0F 33 55 EE"));
     PixmapPtr pixmap = DecodePlanarTiles(stream, c.flags, 1, 1, -1);
     ASSERT_TRUE(pixmap);
     EXPECT_EQ(stream->Pos(), c.bytesRead);
@@ -301,9 +301,9 @@ TEST_F(PlanarTilesTest, ReadingBeyondTheEndGivesNullButReadingAtTheEndGivesZeros
   EXPECT_NO_THROW(pixmap = DecodePlanarTiles(beyond, 1, 1, 1, -1));
   EXPECT_FALSE(pixmap);
 
-  PixmapPtr atEnd = DecodePlanarTiles(MemoryStream(Hex("F0 FF 0F 33 55")), 1, 1, 1, 5);
-  ASSERT_TRUE(atEnd);
-  EXPECT_EQ(atEnd->ReadPixel(0, 0), 0x00000000u);
+  PixmapPtr at_end = DecodePlanarTiles(MemoryStream(Hex("F0 FF 0F 33 55")), 1, 1, 1, 5);
+  ASSERT_TRUE(at_end);
+  EXPECT_EQ(at_end->ReadPixel(0, 0), 0x00000000u);
 }
 
 // A stream that can only be read forward.

@@ -185,15 +185,15 @@ void ExpectReadOnlySequentialStream(const std::shared_ptr<S>& s, const std::shar
 }
 
 TEST(RleFlagStreamsTest, ReadOnlySequentialAndClosable) {
-  auto innerB = std::make_shared<TMemoryStream>(Hex("04 00 00 00 41 42 43 44"));
-  auto b = ReadRLEBStream(innerB, 0xFF);
+  auto inner_b = std::make_shared<TMemoryStream>(Hex("04 00 00 00 41 42 43 44"));
+  auto b = ReadRLEBStream(inner_b, 0xFF);
   ASSERT_TRUE(b);
-  ExpectReadOnlySequentialStream(b, innerB);
+  ExpectReadOnlySequentialStream(b, inner_b);
 
-  auto innerW = std::make_shared<TMemoryStream>(Hex("04 00 00 00 41 42 43 44"));
-  auto w = ReadRLEWStream(innerW, 0xFEFE);
+  auto inner_w = std::make_shared<TMemoryStream>(Hex("04 00 00 00 41 42 43 44"));
+  auto w = ReadRLEWStream(inner_w, 0xFEFE);
   ASSERT_TRUE(w);
-  ExpectReadOnlySequentialStream(w, innerW);
+  ExpectReadOnlySequentialStream(w, inner_w);
 }
 
 TEST(RleFlagStreamsTest, OpenersReadFilesAndReportMissingOnes) {
@@ -214,12 +214,12 @@ TEST(RleFlagStreamsTest, OpenersReadFilesAndReportMissingOnes) {
   EXPECT_FALSE(ReadRLEBStream(StreamPtr(), 0xFF));
   EXPECT_FALSE(ReadRLEWStream(StreamPtr(), 0xFEFE));
 
-  TRLEBStream unopenedB;
-  TRLEWStream unopenedW;
-  EXPECT_TRUE(unopenedB.Eof());
-  EXPECT_TRUE(unopenedW.Eof());
-  EXPECT_EQ(unopenedB.ReadOneByte(), 0);
-  EXPECT_EQ(unopenedW.ReadOneByte(), 0);
+  TRLEBStream unopened_b;
+  TRLEWStream unopened_w;
+  EXPECT_TRUE(unopened_b.Eof());
+  EXPECT_TRUE(unopened_w.Eof());
+  EXPECT_EQ(unopened_b.ReadOneByte(), 0);
+  EXPECT_EQ(unopened_w.ReadOneByte(), 0);
 }
 
 // --- ExpandRLEWFile ---------------------------------------------------------------------------

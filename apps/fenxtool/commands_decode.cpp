@@ -87,8 +87,8 @@ void RunPlanarBlocks(const DecodeOptions& o, bool gapless) {
   if (gapless) {
     picture = DecodePlanarPicture(stream, flags, width, rows, start);
   } else {
-    const int32_t planeSize = static_cast<int32_t>(o.planeSize);
-    picture = DecodePlanarBlocks(stream, flags, width, rows, start, planeSize);
+    const int32_t plane_size = static_cast<int32_t>(o.planeSize);
+    picture = DecodePlanarBlocks(stream, flags, width, rows, start, plane_size);
   }
   WritePicture(picture, name, "a block lies beyond the end of the data, or past 32-bit positions", o.output);
 }
@@ -166,8 +166,8 @@ Kind AddKind(CLI::App& decode, CommandRegistry& registry, const std::string& nam
   return {command, *options};
 }
 
-void AddSizes(CLI::App* command, DecodeOptions& o, bool required, const std::string& widthUnit) {
-  CLI::Option* width = AddNumberOption(command, "--width", o.width, widthUnit, kSizeRange);
+void AddSizes(CLI::App* command, DecodeOptions& o, bool required, const std::string& width_unit) {
+  CLI::Option* width = AddNumberOption(command, "--width", o.width, width_unit, kSizeRange);
   CLI::Option* rows = AddNumberOption(command, "--rows", o.rows, "pixel rows", kSizeRange);
   if (required) {
     width->required();
@@ -236,11 +236,11 @@ void AddDecodeCommands(CLI::App& program, CommandRegistry& registry) {
                   kPositionRange)
       ->capture_default_str();
 
-  Kind cgaScreen = AddKind(*decode, registry, "cga-screen",
-                           "An interlaced CGA screen: even rows, 192 bytes, odd rows.", false, RunCgaScreen);
-  cgaScreen.options.width = 80;
-  cgaScreen.options.rows = 200;
-  AddSizes(cgaScreen.command, cgaScreen.options, false, "bytes per row (pixels / 4)");
+  Kind cga_screen = AddKind(*decode, registry, "cga-screen",
+                            "An interlaced CGA screen: even rows, 192 bytes, odd rows.", false, RunCgaScreen);
+  cga_screen.options.width = 80;
+  cga_screen.options.rows = 200;
+  AddSizes(cga_screen.command, cga_screen.options, false, "bytes per row (pixels / 4)");
 
   AddKind(*decode, registry, "pic", "A PIC file: \"PIC\", a zero byte, width and rows, four plane blocks.", true,
           RunPic);

@@ -60,16 +60,16 @@ void AddLevelCommands(CLI::App& program, CommandRegistry& registry) {
             kLevelValue)
       ->required();
 
-  auto lettersOptions = std::make_shared<LettersOptions>();
+  auto letters_options = std::make_shared<LettersOptions>();
   CLI::App* letters = registry.Add(program, "letters",
                                    "Print the letter check's message: whether the level holds the "
                                    "letters F, E, N and X.",
-                                   [lettersOptions] { RunLetters(*lettersOptions); });
+                                   [letters_options] { RunLetters(*letters_options); });
   PathValue(
-      letters->add_option("LEVEL", lettersOptions->level, "level file (exactly 23040 bytes), or - for standard input"),
+      letters->add_option("LEVEL", letters_options->level, "level file (exactly 23040 bytes), or - for standard input"),
       kLevelValue)
       ->required();
-  letters->add_flag("--check", lettersOptions->check,
+  letters->add_flag("--check", letters_options->check,
                     "exit status 0 when the level holds all four letters, 3 when it does not");
 }
 

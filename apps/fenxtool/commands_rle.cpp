@@ -94,7 +94,7 @@ class TItemReader {
 int64_t DecodedByTheData(TStream& data, FlagItems items, uint16_t flag, int64_t size) {
   TItemReader reader(data);
   const int64_t unit = items == FlagItems::Bytes ? 1 : 2;
-  const int64_t zeroCount = items == FlagItems::Bytes ? 256 : items == FlagItems::StreamWords ? 65536 : 0;
+  const int64_t zero_count = items == FlagItems::Bytes ? 256 : items == FlagItems::StreamWords ? 65536 : 0;
   int64_t decoded = 0;
   while (decoded < size) {
     uint16_t value = 0, count = 0;
@@ -102,7 +102,7 @@ int64_t DecodedByTheData(TStream& data, FlagItems items, uint16_t flag, int64_t 
     if (value != flag) {
       decoded += unit;
     } else if (reader.Item(items, count) && reader.Item(items, value)) {
-      decoded += unit * (count == 0 ? zeroCount : count);
+      decoded += unit * (count == 0 ? zero_count : count);
     } else {
       return decoded;
     }
@@ -118,10 +118,10 @@ void RefuseShortData(TStream& input, const std::string& name, FlagItems items, u
   const int64_t decoded = DecodedByTheData(input, items, flag, size);
   if (input.Seek(0) != 0) throw ToolError(name, "cannot be read again from its start");
   if (decoded >= size) return;
-  const bool zerosFollow = items != FlagItems::ExpandedWords || flag != 0;
+  const bool zeros_follow = items != FlagItems::ExpandedWords || flag != 0;
   throw ToolError(name, "the compressed data ends after " + std::to_string(decoded) + " of the " +
                             std::to_string(size) + " bytes in its header; --pad writes " +
-                            (zerosFollow ? "the rest as zeros" : "what there is"));
+                            (zeros_follow ? "the rest as zeros" : "what there is"));
 }
 
 void RunDecode(const RleOptions& o, DecodeFormat format) {
@@ -202,28 +202,27 @@ void AddRleCommands(CLI::App& program, CommandRegistry& registry) {
   CLI::App* rleb = program.add_subcommand("rleb", "The flag-escaped byte format (4-byte size, then bytes).");
   rleb->require_subcommand(1);
   auto bytes = std::make_shared<RleOptions>();
-  CLI::App* bytesDecode = AddInOut(registry.Add(*rleb, "decode", "Decompress a file.",
-                                                [bytes] { RunDecode(*bytes, DecodeFormat::Rleb); }),
-                                   *bytes);
-  AddNumberOption(bytesDecode, "--flag", bytes->flag, "the flag byte that introduces a run", kByteRange)->required();
-  AddPadOption(bytesDecode, *bytes, "decode the rest as zeros, as the format says");
+  CLI::App* bytes_decode = AddInOut(
+      registry.Add(*rleb, "decode", "Decompress a file.", [bytes] { RunDecode(*bytes, DecodeFormat::Rleb); }), *bytes);
+  AddNumberOption(bytes_decode, "--flag", bytes->flag, "the flag byte that introduces a run", kByteRange)->required();
+  AddPadOption(bytes_decode, *bytes, "decode the rest as zeros, as the format says");
 
   CLI::App* rlew = program.add_subcommand("rlew", "The flag-escaped word format (4-byte size, then 16-bit words).");
   rlew->require_subcommand(1);
   auto words = std::make_shared<RleOptions>();
-  CLI::App* wordsDecode = AddInOut(registry.Add(*rlew, "decode", "Decompress a file through the word stream.",
-                                                [words] { RunDecode(*words, DecodeFormat::Rlew); }),
-                                   *words);
-  AddNumberOption(wordsDecode, "--flag", words->flag, "the flag word that introduces a run", kWordRange)->required();
-  AddPadOption(wordsDecode, *words, "decode the rest as zeros, as the format says");
+  CLI::App* words_decode = AddInOut(registry.Add(*rlew, "decode", "Decompress a file through the word stream.",
+                                                 [words] { RunDecode(*words, DecodeFormat::Rlew); }),
+                                    *words);
+  AddNumberOption(words_decode, "--flag", words->flag, "the flag word that introduces a run", kWordRange)->required();
+  AddPadOption(words_decode, *words, "decode the rest as zeros, as the format says");
   auto expand = std::make_shared<RleOptions>();
-  CLI::App* wordsExpand = AddInOut(registry.Add(*rlew, "expand",
-                                                "Expand a file with the word-file expander (a run count of 0 "
-                                                "writes nothing).",
-                                                [expand] { RunExpand(*expand); }),
-                                   *expand);
-  AddNumberOption(wordsExpand, "--flag", expand->flag, "the flag word that introduces a run", kWordRange)->required();
-  AddPadOption(wordsExpand, *expand,
+  CLI::App* words_expand = AddInOut(registry.Add(*rlew, "expand",
+                                                 "Expand a file with the word-file expander (a run count of 0 "
+                                                 "writes nothing).",
+                                                 [expand] { RunExpand(*expand); }),
+                                    *expand);
+  AddNumberOption(words_expand, "--flag", expand->flag, "the flag word that introduces a run", kWordRange)->required();
+  AddPadOption(words_expand, *expand,
                "write what the expansion gives: zero words up to the total (with --flag 0 it ends with the data)");
 }
 

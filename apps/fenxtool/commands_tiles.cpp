@@ -47,15 +47,15 @@ struct TilesOptions {
   int64_t columns = DefaultSheetColumns;
 };
 
-// The pixels whose mask bit is 0 among the first dataBytes bytes after the header (every fifth byte,
+// The pixels whose mask bit is 0 among the first data_bytes bytes after the header (every fifth byte,
 // from the first, is a group's mask): a strip decoded opaque shows them opaque, so the file made
 // from it again gives them mask bit 1.
-int64_t MaskedOutPixels(TStream& stream, int64_t dataBytes) {
-  if (dataBytes <= 0 || stream.Seek(3) != 3) return 0;
+int64_t MaskedOutPixels(TStream& stream, int64_t data_bytes) {
+  if (data_bytes <= 0 || stream.Seek(3) != 3) return 0;
   int64_t pixels = 0;
   uint8_t chunk[40960];
-  for (int64_t offset = 0; offset < dataBytes;) {
-    const auto want = static_cast<int32_t>(std::min<int64_t>(sizeof chunk, dataBytes - offset));
+  for (int64_t offset = 0; offset < data_bytes;) {
+    const auto want = static_cast<int32_t>(std::min<int64_t>(sizeof chunk, data_bytes - offset));
     const int32_t got = stream.Read(chunk, want);
     if (got <= 0) break;
     for (int32_t i = static_cast<int32_t>((5 - offset % 5) % 5); i < got; i += 5) pixels += 8 - std::popcount(chunk[i]);

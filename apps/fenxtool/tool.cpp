@@ -119,9 +119,9 @@ std::vector<std::string> ValueWords(const CLI::Option& option) {
   }
 }
 
-std::shared_ptr<CLI::Formatter> HelpFormatter(const std::string& commandsLabel) {
+std::shared_ptr<CLI::Formatter> HelpFormatter(const std::string& commands_label) {
   auto formatter = std::make_shared<FenxtoolFormatter>();
-  formatter->label("SUBCOMMAND", commandsLabel);
+  formatter->label("SUBCOMMAND", commands_label);
   return formatter;
 }
 
@@ -369,17 +369,17 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
   out.Commit();
 }
 
-void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const std::string& whyNull,
-                  const std::string& outputPath, const std::vector<PngText>& text) {
-  if (!pixmap) throw ToolError(inputName, "cannot be decoded: " + whyNull);
+void WritePicture(const PixmapPtr& pixmap, const std::string& input_name, const std::string& why_null,
+                  const std::string& output_path, const std::vector<PngText>& text) {
+  if (!pixmap) throw ToolError(input_name, "cannot be decoded: " + why_null);
   if (pixmap->Width() == 0 || pixmap->Height() == 0) {
-    throw ToolError(inputName, "the decoded picture has no pixels (" + std::to_string(pixmap->Width()) + " by " +
-                                   std::to_string(pixmap->Height()) + ")");
+    throw ToolError(input_name, "the decoded picture has no pixels (" + std::to_string(pixmap->Width()) + " by " +
+                                    std::to_string(pixmap->Height()) + ")");
   }
   std::string error;
   const std::vector<uint8_t> png = EncodePng(*pixmap, PngColour::Rgba, 6, &error);
-  if (png.empty()) throw ToolError(OutputName(outputPath), "cannot be encoded as PNG: " + error);
-  WriteOutput(outputPath, text.empty() ? png : WithPngText(png, text));
+  if (png.empty()) throw ToolError(OutputName(output_path), "cannot be encoded as PNG: " + error);
+  WriteOutput(output_path, text.empty() ? png : WithPngText(png, text));
 }
 
 // --- numbers -----------------------------------------------------------------------------------
@@ -425,7 +425,7 @@ CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t
                              const std::string& description, NumberRange range) {
   // The transform turns the accepted forms into plain decimal before CLI11 converts the value, so
   // that "010" stays ten (no octal) and "0x10" is sixteen.
-  CLI::Validator decimalOrHex(
+  CLI::Validator decimal_or_hex(
       [range](std::string& text) -> std::string {
         const std::optional<int64_t> number = ParseNumber(text);
         if (!number) return "not a number (decimal or 0x hex): " + text;
@@ -437,29 +437,30 @@ CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t
   if (static_cast<uint64_t>(range.max) - static_cast<uint64_t>(range.min) < 16) {
     std::vector<std::string> numbers;
     for (int64_t n = range.min; n <= range.max; ++n) numbers.push_back(std::to_string(n));
-    decimalOrHex.name(kValueWordsPrefix + Joined(numbers, " "));
+    decimal_or_hex.name(kValueWordsPrefix + Joined(numbers, " "));
   }
-  return command->add_option(name, value, description)->transform(decimalOrHex)->type_name("NUMBER");
+  return command->add_option(name, value, description)->transform(decimal_or_hex)->type_name("NUMBER");
 }
 
-void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows) {
-  if (rows > 0 && widthPixels > kMaxPixmapBytes / 4 / rows) {
-    throw ToolError(inputName, "a picture of " + std::to_string(widthPixels) + " by " + std::to_string(rows) +
-                                   " pixels is too large");
+void CheckPictureSize(const std::string& input_name, int64_t width_pixels, int64_t rows) {
+  if (rows > 0 && width_pixels > kMaxPixmapBytes / 4 / rows) {
+    throw ToolError(input_name, "a picture of " + std::to_string(width_pixels) + " by " + std::to_string(rows) +
+                                    " pixels is too large");
   }
 }
 
-void Warn(const std::string& inputName, const std::string& text) {
-  std::cerr << "fenxtool: " << EscapedText(inputName + ": warning: " + text) << '\n';
+void Warn(const std::string& input_name, const std::string& text) {
+  std::cerr << "fenxtool: " << EscapedText(input_name + ": warning: " + text) << '\n';
 }
 
-void Note(const std::string& inputName, const std::string& text) {
-  std::cerr << "fenxtool: " << EscapedText(inputName + ": note: " + text) << '\n';
+void Note(const std::string& input_name, const std::string& text) {
+  std::cerr << "fenxtool: " << EscapedText(input_name + ": note: " + text) << '\n';
 }
 
-void WarnShortTileFile(const std::string& inputName, int64_t present, int64_t needed) {
+void WarnShortTileFile(const std::string& input_name, int64_t present, int64_t needed) {
   if (present >= needed) return;
-  Warn(inputName, std::to_string(present) + " of " + std::to_string(needed) + " bytes present; the rest drawn as zeros");
+  Warn(input_name,
+       std::to_string(present) + " of " + std::to_string(needed) + " bytes present; the rest drawn as zeros");
 }
 
 void MakeDirectory(const std::string& directory) {

@@ -29,8 +29,8 @@ inline constexpr int kExitCheckFailed = 3;  // a check that ran and answers no (
 // A failure of a command, reported as one line "fenxtool: FILE: problem" and the exit status.
 class ToolError : public std::runtime_error {
  public:
-  ToolError(const std::string& file, const std::string& problem, int exitCode = kExitBadInput)
-      : std::runtime_error(file.empty() ? problem : file + ": " + problem), exit_code(exitCode) {}
+  ToolError(const std::string& file, const std::string& problem, int exit_code = kExitBadInput)
+      : std::runtime_error(file.empty() ? problem : file + ": " + problem), exit_code(exit_code) {}
   int exit_code;
 };
 
@@ -80,7 +80,7 @@ std::vector<std::string> ValueWords(const CLI::Option& option);
 // The words of fenxtool's help for its table: the value names as given, a positional argument
 // without a value name that repeats its own name ("LEVEL", not "LEVEL LEVEL"), and label for the
 // commands that follow a group ("COMMAND", or "KIND" for the decode group).
-std::shared_ptr<CLI::Formatter> HelpFormatter(const std::string& commandsLabel);
+std::shared_ptr<CLI::Formatter> HelpFormatter(const std::string& commands_label);
 
 // --- inputs and outputs --------------------------------------------------------------------------
 
@@ -173,11 +173,11 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
 // Makes an output folder and its parents when missing; an error when something else stands there.
 void MakeDirectory(const std::string& directory);
 
-// Writes a decoded picture as an 8-bit RGBA PNG, with text entries when given. inputName names the
-// input in messages: a null pixmap is reported as bad data there ("cannot be decoded: " + whyNull),
+// Writes a decoded picture as an 8-bit RGBA PNG, with text entries when given. input_name names the
+// input in messages: a null pixmap is reported as bad data there ("cannot be decoded: " + why_null),
 // a pixmap without pixels as "the decoded picture has no pixels".
-void WritePicture(const PixmapPtr& pixmap, const std::string& inputName, const std::string& whyNull,
-                  const std::string& outputPath, const std::vector<PngText>& text = {});
+void WritePicture(const PixmapPtr& pixmap, const std::string& input_name, const std::string& why_null,
+                  const std::string& output_path, const std::vector<PngText>& text = {});
 
 // --- numbers -------------------------------------------------------------------------------------
 
@@ -204,17 +204,17 @@ CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t
 // The message for a value out of a range, "7 is out of range (1 to 4)"; empty when it is inside.
 std::string OutOfRange(int64_t value, NumberRange range);
 
-// Refuses a picture whose pixel bytes (widthPixels * rows * 4) would not fit in a pixmap.
-void CheckPictureSize(const std::string& inputName, int64_t widthPixels, int64_t rows);
+// Refuses a picture whose pixel bytes (width_pixels * rows * 4) would not fit in a pixmap.
+void CheckPictureSize(const std::string& input_name, int64_t width_pixels, int64_t rows);
 
 // Prints a warning about an input on standard error: "fenxtool: FILE: warning: text".
-void Warn(const std::string& inputName, const std::string& text);
+void Warn(const std::string& input_name, const std::string& text);
 // Prints a note on standard error, for what a command chose or did that the user may not expect:
 // "fenxtool: FILE: note: text".
-void Note(const std::string& inputName, const std::string& text);
+void Note(const std::string& input_name, const std::string& text);
 
 // Warns when a tile file holds fewer bytes than its header (or the counts it was read with) asks
 // for: "FILE: warning: 100 of 3683 bytes present; the rest drawn as zeros".
-void WarnShortTileFile(const std::string& inputName, int64_t present, int64_t needed);
+void WarnShortTileFile(const std::string& input_name, int64_t present, int64_t needed);
 
 }  // namespace fenx::tool

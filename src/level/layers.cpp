@@ -5,8 +5,8 @@
 
 namespace fenx {
 
-BackgroundFill BackgroundFillOf(uint8_t objectNumber) {
-  switch (objectNumber) {
+BackgroundFill BackgroundFillOf(uint8_t object_number) {
+  switch (object_number) {
     case 7: case 26: case 27: case 28: case 37: case 44: case 88:
       return BackgroundFill::Above;
     case 9: case 22: case 25: case 39:

@@ -15,7 +15,7 @@ namespace fenx {
 enum class BackgroundFill { Left, Above, Right, Below, Empty };
 
 // The background fill table, looked up by object number (the object code's low byte).
-BackgroundFill BackgroundFillOf(uint8_t objectNumber);
+BackgroundFill BackgroundFillOf(uint8_t object_number);
 
 // Builds the two layers from the words: cells in ascending order, each fill reading the background
 // as changed so far, so a left or above fill copies the value already filled in there, and a right

@@ -78,10 +78,10 @@ void ReadBlock(TStream& stream, std::vector<uint8_t>& buf, int64_t n);
 void WritePlaneBlocks(TPixmap& pixmap, const uint8_t* mask, const std::array<const uint8_t*, 4>& planes,
                       int64_t n, uint8_t flags);
 
-// Plane blocks of width * rows bytes at the four positions, after a mask block at maskPos when the
+// Plane blocks of width * rows bytes at the four positions, after a mask block at mask_pos when the
 // flags have MaskPresent; null for a position outside 0..INT32_MAX or one the stream refuses.
-PixmapPtr DecodeBlocksAt(TStream& stream, uint8_t flags, int32_t width, int32_t rows, int64_t maskPos,
-                         const std::array<int64_t, 4>& planePos);
+PixmapPtr DecodeBlocksAt(TStream& stream, uint8_t flags, int32_t width, int32_t rows, int64_t mask_pos,
+                         const std::array<int64_t, 4>& plane_pos);
 // A CGA picture (mask block with MaskPresent, then colour block), after seeking to position if given.
 PixmapPtr DecodeCgaAt(TStream& stream, uint8_t flags, int32_t width, int32_t rows, std::optional<int64_t> position);
 

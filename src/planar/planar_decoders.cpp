@@ -31,11 +31,11 @@ PixmapPtr DecodeBlocksFrom(TStream& stream, uint8_t flags, int32_t width, int32_
 void WriteCgaField(TPixmap& pixmap, const std::vector<uint8_t>& field, int32_t width, int parity,
                    const TCgaPixelTable& table) {
   const int64_t bytes = static_cast<int64_t>(field.size());
-  for (int64_t fieldRow = 0; fieldRow * width < bytes; ++fieldRow) {
-    const int64_t y = 2 * fieldRow + parity;
+  for (int64_t field_row = 0; field_row * width < bytes; ++field_row) {
+    const int64_t y = 2 * field_row + parity;
     if (y >= pixmap.Height()) break;
-    const uint8_t* in = field.data() + fieldRow * width;
-    const int64_t count = std::min<int64_t>(width, bytes - fieldRow * width);
+    const uint8_t* in = field.data() + field_row * width;
+    const int64_t count = std::min<int64_t>(width, bytes - field_row * width);
     uint8_t* out = pixmap.Pixels() + y * pixmap.Pitch();
     for (int64_t j = 0; j < count; ++j)
       for (int shift = 6; shift >= 0; shift -= 2, out += 4) std::memcpy(out, &table[4 + ((in[j] >> shift) & 3)], 4);
@@ -44,28 +44,28 @@ void WriteCgaField(TPixmap& pixmap, const std::vector<uint8_t>& field, int32_t w
 
 }  // namespace
 
-PixmapPtr DecodeBlocksAt(TStream& stream, uint8_t flags, int32_t width, int32_t rows, int64_t maskPos,
-                         const std::array<int64_t, 4>& planePos) {
-  const bool hasMask = flags & PlanarFlags::MaskPresent;
+PixmapPtr DecodeBlocksAt(TStream& stream, uint8_t flags, int32_t width, int32_t rows, int64_t mask_pos,
+                         const std::array<int64_t, 4>& plane_pos) {
+  const bool has_mask = flags & PlanarFlags::MaskPresent;
   if (!ValidSize(width, rows)) return nullptr;
   const int64_t n = int64_t{width} * rows;
-  for (int64_t pos : planePos)
+  for (int64_t pos : plane_pos)
     if (pos < 0 || pos > INT32_MAX || BlockBeyondEnd(stream, pos, n)) return nullptr;
-  if (hasMask && BlockBeyondEnd(stream, maskPos, n)) return nullptr;
+  if (has_mask && BlockBeyondEnd(stream, mask_pos, n)) return nullptr;
   PixmapPtr pixmap = CreatePixmap(int64_t{width} * 8, rows);
   if (!pixmap) return nullptr;
 
   std::vector<uint8_t> mask;
-  if (hasMask) {
-    if (!SeekTo(stream, maskPos)) return nullptr;
+  if (has_mask) {
+    if (!SeekTo(stream, mask_pos)) return nullptr;
     ReadBlock(stream, mask, n);
   }
   std::array<std::vector<uint8_t>, 4> planes;
   for (int p = 0; p < 4; ++p) {
-    if (!SeekTo(stream, planePos[p])) return nullptr;
+    if (!SeekTo(stream, plane_pos[p])) return nullptr;
     ReadBlock(stream, planes[p], n);
   }
-  WritePlaneBlocks(*pixmap, hasMask ? mask.data() : nullptr,
+  WritePlaneBlocks(*pixmap, has_mask ? mask.data() : nullptr,
                    {planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data()}, n, flags);
   return pixmap;
 }
@@ -78,18 +78,18 @@ PixmapPtr DecodeCgaAt(TStream& stream, uint8_t flags, int32_t width, int32_t row
   if (!pixmap) return nullptr;
   if (position && !SeekTo(stream, *position)) return nullptr;
 
-  const bool hasMask = flags & PlanarFlags::MaskPresent;
+  const bool has_mask = flags & PlanarFlags::MaskPresent;
   const bool force = flags & PlanarFlags::ForceOpaque;
   const bool inverted = flags & PlanarFlags::MaskInverted;
   std::vector<uint8_t> mask;
   std::vector<uint8_t> colours;
-  if (hasMask) ReadBlock(stream, mask, n);
+  if (has_mask) ReadBlock(stream, mask, n);
   ReadBlock(stream, colours, n);
 
   const TCgaPixelTable table = CgaPixelTable();
   uint8_t* out = pixmap->Pixels();
   for (int64_t i = 0; i < n; ++i) {
-    const uint8_t m = hasMask ? mask[i] : 0xFF;
+    const uint8_t m = has_mask ? mask[i] : 0xFF;
     for (int shift = 6; shift >= 0; shift -= 2, out += 4) {
       const bool set = ((m >> shift) & 3) != 0;
       const bool opaque = force || (set != inverted);
@@ -168,12 +168,12 @@ PixmapPtr DecodeCgaScreen(const StreamSource& source, int32_t width, int32_t row
       for (int64_t i = 0, count = int64_t{pixmap->Width()} * rows; i < count; ++i, out += 4)
         std::memcpy(out, &table[4], 4);
     }
-    const int64_t fieldBytes = int64_t{width} * rows / 2;
+    const int64_t field_bytes = int64_t{width} * rows / 2;
     uint8_t gap[ScreenGapBytes];
     std::vector<uint8_t> field;
     for (int parity = 0; parity < 2; ++parity) {
       if (parity > 0) stream->ReadFully(gap, ScreenGapBytes);
-      ReadBlock(*stream, field, fieldBytes);
+      ReadBlock(*stream, field, field_bytes);
       WriteCgaField(*pixmap, field, width, parity, table);
     }
     return pixmap;

@@ -41,19 +41,19 @@ PixmapPtr DecodePlanarTiles(const StreamPtr& stream, uint8_t flags, int32_t widt
 
     // The pixmap's pixels are the groups in file order, so the data is decoded in chunks straight
     // into it; no per-pixel buffers.
-    const bool hasMask = flags & PlanarFlags::MaskPresent;
-    const int64_t bytesPerGroup = hasMask ? 5 : 4;
+    const bool has_mask = flags & PlanarFlags::MaskPresent;
+    const int64_t bytes_per_group = has_mask ? 5 : 4;
     const int64_t groups = int64_t{width} * rows;
     constexpr int64_t kChunkGroups = 8192;
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(groups, kChunkGroups) * bytesPerGroup));
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(groups, kChunkGroups) * bytes_per_group));
     const TEgaPixelTable table = EgaPixelTable();
     uint8_t* out = pixmap->Pixels();
     for (int64_t done = 0; done < groups;) {
       const int64_t n = std::min(kChunkGroups, groups - done);
-      stream->ReadFully(chunk.data(), static_cast<int32_t>(n * bytesPerGroup));
+      stream->ReadFully(chunk.data(), static_cast<int32_t>(n * bytes_per_group));
       const uint8_t* in = chunk.data();
       for (int64_t i = 0; i < n; ++i, out += 32) {
-        const uint8_t mask = hasMask ? *in++ : 0xFF;
+        const uint8_t mask = has_mask ? *in++ : 0xFF;
         WriteGroup(out, GroupLanes(OpaqueBits(flags, mask), in[0], in[1], in[2], in[3]), table);
         in += 4;
       }

@@ -81,9 +81,9 @@ TEST(TileFileLimits, HeaderOf255By255By255AloneDecodesItsWholeStrip) {
   EXPECT_EQ(strip->Height(), 65025);
   EXPECT_EQ(strip->ReadPixel(0, 0), 0xFF000000u);
   EXPECT_EQ(strip->ReadPixel(2039, 65024), 0xFF000000u);
-  const size_t stripBytes = size_t{2040} * 65025 * 4;
-  EXPECT_EQ(figures.largest_bytes, stripBytes);
-  EXPECT_LT(figures.peak_bytes, stripBytes + kMiB);
+  const size_t strip_bytes = size_t{2040} * 65025 * 4;
+  EXPECT_EQ(figures.largest_bytes, strip_bytes);
+  EXPECT_LT(figures.peak_bytes, strip_bytes + kMiB);
 }
 
 // A tile word reaches frames 0 to 47 of its set, so the viewer and the renderer keep (and decode)
@@ -155,9 +155,9 @@ TEST(TileFileLimits, EightTileFilesOfThreeBytesEachHoldNextToNothing) {
   StartAllocationWatch();
   ASSERT_EQ(LoadTileSetImages(dir / "L.FT1", slots), "");
   const AllocationFigures figures = AllocationWatch();
-  const size_t keptBytes = size_t{2040} * 16 * 4;
-  EXPECT_EQ(figures.largest_bytes, keptBytes);
-  EXPECT_LT(figures.peak_bytes, 8 * keptBytes + kMiB);
+  const size_t kept_bytes = size_t{2040} * 16 * 4;
+  EXPECT_EQ(figures.largest_bytes, kept_bytes);
+  EXPECT_LT(figures.peak_bytes, 8 * kept_bytes + kMiB);
   for (const ImagePtr& image : slots) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->count, 48);
