@@ -110,6 +110,7 @@ say "tests under $qemu (ctest in build-cross-$arch/)"
 # place stands between.
 left_out=(
   RenderTest.TheSheetBesideTheProgramIsFoundInAnyLetterCase  # copies bin-emulated/fenxtool, the script, not the program
+  RenderTest.EveryCommandThatDrawsWarnsWhenTheDefaultSheetIsMissing  # the same
 )
 exclude=$(IFS='|'; echo "^(${left_out[*]})\$")
 failed=0
