@@ -34,25 +34,11 @@ struct RenderOptions {
   int64_t jobs = 0;     // 0: one per core
 };
 
-// "COL,ROW", each a number as fenxtool takes them and a cell of the map; a position past the
-// zoom's scroll limits is clamped later, as the viewer clamps its scroll position. Nothing, and
-// the problem, for any other text (the command line's check of --view).
+// --view's cell as the render's scroll position (the command line's check of --view).
 std::optional<ScrollPosition> ParseView(const std::string& text, std::string& problem) {
-  const size_t comma = text.find(',');
-  const std::optional<int64_t> column = ParseNumber(text.substr(0, comma));
-  const std::optional<int64_t> row = comma == std::string::npos ? std::nullopt : ParseNumber(text.substr(comma + 1));
-  if (!column || !row) {
-    problem = "\"" + text + "\" is not COL,ROW";
-    return std::nullopt;
-  }
-  for (const auto& [name, value, count] : {std::tuple{"COL", *column, LevelColumns}, std::tuple{"ROW", *row, LevelRows}}) {
-    const std::string outside = OutOfRange(value, {0, count - 1});
-    if (!outside.empty()) {
-      problem = std::string(name) + " " + outside;
-      return std::nullopt;
-    }
-  }
-  return ScrollPosition{static_cast<int32_t>(*column), static_cast<int32_t>(*row)};
+  const std::optional<std::pair<int32_t, int32_t>> cell = ParseCellPosition(text, problem);
+  if (!cell) return std::nullopt;
+  return ScrollPosition{cell->first, cell->second};
 }
 
 // --- the commands --------------------------------------------------------------------------------

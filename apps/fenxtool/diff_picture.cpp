@@ -19,24 +19,6 @@
 
 namespace fenx::tool {
 
-std::optional<std::pair<int32_t, int32_t>> ParseCellPosition(const std::string& text, std::string& problem) {
-  const size_t comma = text.find(',');
-  const std::optional<int64_t> column = ParseNumber(text.substr(0, comma));
-  const std::optional<int64_t> row = comma == std::string::npos ? std::nullopt : ParseNumber(text.substr(comma + 1));
-  if (!column || !row) {
-    problem = "\"" + text + "\" is not COL,ROW";
-    return std::nullopt;
-  }
-  for (const auto& [name, value, count] : {std::tuple{"COL", *column, LevelColumns}, std::tuple{"ROW", *row, LevelRows}}) {
-    const std::string outside = OutOfRange(value, {0, count - 1});
-    if (!outside.empty()) {
-      problem = std::string(name) + " " + outside;
-      return std::nullopt;
-    }
-  }
-  return std::pair{static_cast<int32_t>(*column), static_cast<int32_t>(*row)};
-}
-
 namespace {
 
 // The object sheet as render takes it, through the one loader: named (it must load), none, or the

@@ -17,9 +17,6 @@ struct DiffPictureOptions {
   std::string objects;                              // as render's --objects: "" the default, "none"
 };
 
-// "COL,ROW" as render's --view takes it; nothing, and the problem, for any other text.
-std::optional<std::pair<int32_t, int32_t>> ParseCellPosition(const std::string& text, std::string& problem);
-
 // The PNG of the level at level_path (its words given, its tile files beside it) with the cells
 // framed; a ToolError naming the file when it cannot be drawn.
 std::vector<uint8_t> DiffPicturePng(const LevelGrid& words, const std::string& level_path,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #endif
 
 #include "export/png_write.h"
+#include "level/level_file.h"
 #include "platform/files.h"
 #include "platform/path.h"
 #include "platform/pending_file.h"
@@ -470,6 +472,24 @@ void MakeDirectory(const std::string& directory) {
   if (std::filesystem::exists(path, error)) throw ToolError(directory, "is not a directory");
   std::filesystem::create_directories(path, error);
   if (error) throw ToolError(directory, "cannot be made: " + error.message());
+}
+
+std::optional<std::pair<int32_t, int32_t>> ParseCellPosition(const std::string& text, std::string& problem) {
+  const size_t comma = text.find(',');
+  const std::optional<int64_t> column = ParseNumber(text.substr(0, comma));
+  const std::optional<int64_t> row = comma == std::string::npos ? std::nullopt : ParseNumber(text.substr(comma + 1));
+  if (!column || !row) {
+    problem = "\"" + text + "\" is not COL,ROW";
+    return std::nullopt;
+  }
+  for (const auto& [name, value, count] : {std::tuple{"COL", *column, LevelColumns}, std::tuple{"ROW", *row, LevelRows}}) {
+    const std::string outside = OutOfRange(value, {0, count - 1});
+    if (!outside.empty()) {
+      problem = std::string(name) + " " + outside;
+      return std::nullopt;
+    }
+  }
+  return std::pair{static_cast<int32_t>(*column), static_cast<int32_t>(*row)};
 }
 
 }  // namespace fenx::tool

@@ -204,6 +204,11 @@ CLI::Option* AddNumberOption(CLI::App* command, const std::string& name, int64_t
 // The message for a value out of a range, "7 is out of range (1 to 4)"; empty when it is inside.
 std::string OutOfRange(int64_t value, NumberRange range);
 
+// "COL,ROW", each a number as fenxtool takes them and a cell of the map (render's and diff's
+// --view); nothing, and the problem, for any other text. A position past the zoom's scroll limits
+// is clamped later, as the viewer clamps its scroll position.
+std::optional<std::pair<int32_t, int32_t>> ParseCellPosition(const std::string& text, std::string& problem);
+
 // Refuses a picture whose pixel bytes (width_pixels * rows * 4) would not fit in a pixmap.
 void CheckPictureSize(const std::string& input_name, int64_t width_pixels, int64_t rows);
 
