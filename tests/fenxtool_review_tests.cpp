@@ -103,6 +103,8 @@ TEST_F(ReviewCommandTest, DiffOfTileFilesAndOfFolders) {
 
 TEST_F(ReviewCommandTest, DiffRefusesWhatIsNeitherKindOrOfTwoKindsNamingTheFile) {
   Set("a", "L1.FT1", kLevel);
+  Set("short", "L1.FT1", kLevel);
+  std::filesystem::remove(dir.path() / "short" / "SOLID2.FT1");
   test::WriteFileBytes(dir.path() / "odd.bin", std::vector<uint8_t>(100));
   struct Case {
     std::string args;
@@ -118,6 +120,9 @@ TEST_F(ReviewCommandTest, DiffRefusesWhatIsNeitherKindOrOfTwoKindsNamingTheFile)
       {"diff a/L1.FT1", kUsage, "NEW is required"},
       {"diff a/L1.FT1 a/L1.FT1 -o d.png --view 128,0", kUsage, "--view: COL 128 is out of range (0 to 127)"},
       {"diff a/L1.FT1 a/L1.FT1 --zoom 2", kUsage, "--zoom requires --output"},
+      // The picture's missing tile file is named as render names it.
+      {"diff a/L1.FT1 short/L1.FT1 -o d.png", kBadInput,
+       "fenxtool: short/L1.FT1: Error loading SOLID2.FT1: " + (dir.path() / "short" / "SOLID2.FT1").string() + " not found"},
   };
   for (const Case& c : cases) {
     const test::CommandRun r = Run(c.args);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,9 +167,9 @@ TEST_F(LevelRenderTest, ALevelBecomesAPngOfItsCanvasWithItsTilesAndObjects) {
     RenderSettings settings;
   };
   const Case cases[] = {
-      {"the whole map at zoom 1", {1, std::nullopt, false, 0}},
-      {"the whole map at zoom 2 on one thread", {2, std::nullopt, false, 1}},
-      {"the viewer's frame at zoom 3", {3, ScrollPosition{0, 0}, false, 0}},
+      {"the whole map at zoom 1", {1, std::nullopt, false, 0, {}}},
+      {"the whole map at zoom 2 on one thread", {2, std::nullopt, false, 1, {}}},
+      {"the viewer's frame at zoom 3", {3, ScrollPosition{0, 0}, false, 0, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,6 +188,45 @@ TEST_F(LevelRenderTest, ALevelBecomesAPngOfItsCanvasWithItsTilesAndObjects) {
     EXPECT_EQ(picture->ReadPixel(cell + cell - 1, cell - 1), test::EgaColour(test::SlotColourIndex(7)));
     EXPECT_EQ(picture->ReadPixel(2 * cell + 1, 1), test::ObjectColour(5));          // the sprite's left half
     EXPECT_EQ(picture->ReadPixel(3 * cell - 1, 1), test::EgaColour(test::SlotColourIndex(7)));  // under it
+  }
+}
+
+TEST_F(LevelRenderTest, ARowHookGetsTheClampedOriginAndMarksTheRowsOnTheirWay) {
+  struct Case {
+    const char* name;
+    std::optional<ScrollPosition> scroll;
+    int32_t origin_column, origin_row;
+  };
+  const Case cases[] = {
+      {"the whole map", std::nullopt, 0, 0},
+      {"a frame inside the map", ScrollPosition{3, 4}, 3, 4},
+      {"a frame past the corner, clamped as the viewer clamps it", ScrollPosition{1000, 1000}, 128 - 40, 90 - 30},
+  };
+  const uint32_t red = 0xffff0000u;  // ARGB
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderSettings settings;
+    settings.scroll = c.scroll;
+    const int32_t width = RenderCanvasSize(settings).width;
+    int hooks_made = 0;
+    ScrollPosition seen{-1, -1};
+    settings.row_hook = [&](ScrollPosition origin) -> PictureRowsHook {
+      ++hooks_made;
+      seen = origin;
+      return [width](int32_t first, int32_t end, uint8_t* pixels) {
+        // Row 10's first pixel, whichever band holds it.
+        if (first <= 10 && 10 < end) std::memcpy(pixels + static_cast<size_t>(10 - first) * width * 4, "\xff\0\0\xff", 4);
+      };
+    };
+    const RenderedLevel rendered = Render(settings);
+    ASSERT_EQ(rendered.picture_error, "");
+    EXPECT_EQ(hooks_made, 1);
+    EXPECT_EQ(seen.column, c.origin_column);
+    EXPECT_EQ(seen.row, c.origin_row);
+    const PixmapPtr picture = DecodePng(rendered.png.data(), rendered.png.size());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->ReadPixel(0, 10), red);
+    EXPECT_NE(picture->ReadPixel(0, 11), red);
   }
 }
 

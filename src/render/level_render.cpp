@@ -60,7 +60,17 @@ RenderedLevel RenderLevelPng(const LevelGrid& words, const std::string& level_pa
   encoding.colour = PngColour::Auto;
   encoding.zlib_level = 6;
   encoding.threads = settings.encode_threads;
-  const PngRows rows{width, height, canvas->Rows()};
+  RowDrawer draw_rows = canvas->Rows();
+  if (settings.row_hook) {
+    const ScrollPosition origin = settings.scroll ? ScrollPosition{Viewer().ScrollColumn, Viewer().ScrollRow}
+                                                  : ScrollPosition{0, 0};
+    PictureRowsHook hook = settings.row_hook(origin);
+    draw_rows = [draw = std::move(draw_rows), hook = std::move(hook)](int32_t first, int32_t end, uint8_t* pixels) {
+      draw(first, end, pixels);
+      hook(first, end, pixels);
+    };
+  }
+  const PngRows rows{width, height, std::move(draw_rows)};
   result.png = EncodePng(rows, encoding, &encode_error);
   if (result.png.empty()) result.picture_error = "cannot be encoded: " + encode_error;
   return result;

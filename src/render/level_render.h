@@ -19,6 +19,10 @@ struct ScrollPosition {
   int32_t column, row;
 };
 
+// Rows [first, end) of the picture on their way to the encoder, in a pixmap's layout; a hook
+// may mark them (the diff frames the changed cells).
+using PictureRowsHook = std::function<void(int32_t first, int32_t end, uint8_t* pixels)>;
+
 // What every level of one command is drawn with.
 struct RenderSettings {
   uint8_t zoom = 1;
@@ -27,6 +31,9 @@ struct RenderSettings {
   // Threads that encode one picture; 0: one per core. Batch work encodes each picture on its own
   // worker, as the workers already keep every core busy.
   int encode_threads = 0;
+  // Made once the level is drawn, from the frame's top-left cell as the viewer clamped the scroll
+  // ({0, 0} for the whole map); nothing: the rows go to the encoder as drawn.
+  std::function<PictureRowsHook(ScrollPosition origin)> row_hook;
 };
 
 // The picture's size in pixels: the whole map at the zoom (2048*Z by 1440*Z), or the viewer's frame.
