@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/path.h"
 #include "platform/pending_file.h"
+#include "platform/stdio_pending_file.h"
 #include "platform/win32/wide_text.h"
 
 namespace fenx {
@@ -98,31 +99,11 @@ std::string CutName(const std::string& name, size_t units) {
   return name.substr(0, std::min(i, name.size()));
 }
 
-class TWin32PendingFile : public TPendingFile {
+class TWin32PendingFile : public TStdioPendingFile {
  public:
   TWin32PendingFile(std::wstring target, std::wstring temporary, std::FILE* file)
-      : target_(std::move(target)), temporary_(std::move(temporary)), file_(file) {}
+      : TStdioPendingFile(file), target_(std::move(target)), temporary_(std::move(temporary)) {}
   ~TWin32PendingFile() override { Discard(); }
-
-  int32_t Eof() override { return 1; }
-  int32_t Pos() override { return static_cast<int32_t>(pos_); }
-  int32_t Size() override { return static_cast<int32_t>(size_); }
-  int32_t Seek(int32_t pos) override {
-    if (!file_ || pos < 0 || pos > size_ || std::fseek(file_, pos, SEEK_SET) != 0) return -1;
-    pos_ = pos;
-    return pos;
-  }
-  int32_t Flush() override { return file_ && (std::fflush(file_) != 0 || std::ferror(file_)) ? -1 : 0; }
-  int32_t Close() override { return Flush(); }
-  int32_t Read(uint8_t*, int32_t) override { return 0; }
-  int32_t Write(const uint8_t* buf, int32_t count) override {
-    if (!file_ || count <= 0 || pos_ + count > INT32_MAX) return 0;
-    size_t put = std::fwrite(buf, 1, static_cast<size_t>(count), file_);
-    if (std::ferror(file_)) put = 0;
-    pos_ += static_cast<int64_t>(put);
-    if (pos_ > size_) size_ = pos_;
-    return static_cast<int32_t>(put);
-  }
 
   bool Commit(std::string* reason) override {
     errno = 0;
@@ -161,9 +142,6 @@ class TWin32PendingFile : public TPendingFile {
 
   std::wstring target_;
   std::wstring temporary_;
-  std::FILE* file_;
-  int64_t pos_ = 0;
-  int64_t size_ = 0;
 };
 
 }  // namespace
