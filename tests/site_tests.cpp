@@ -154,7 +154,9 @@ TEST(SiteWriter, ALevelWithoutTileFiles) {
   EXPECT_NE(result.failures[0].find("missing.FT1: cannot be opened"), std::string::npos) << result.failures[0];
 
   EXPECT_EQ(ReadText(dir.path() / "kept.txt"), "k");
-  if (linked) EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "SITE" / "index.html")));
+  if (linked) {
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir.path() / "SITE" / "index.html")));
+  }
   const std::string index = ReadText(dir.path() / "SITE" / "index.html");
   EXPECT_NE(index.find("<span class=\"name\">ALONE.FT1</span>"), std::string::npos);
   EXPECT_NE(index.find("BACK0.FT1 is missing"), std::string::npos);
@@ -304,7 +306,7 @@ TEST_F(SiteRerunTest, TheCommandDrawsABarOnATerminalAndNamesFailures) {
       dir_.path(), "script -qec \"'" FENX_BIN_DIR "/fenxtool' site levels -o SITE\" /dev/null");
   EXPECT_EQ(bar.status, 0) << bar.out << bar.err;
   EXPECT_NE(bar.out.find("\r[######..............] 1/3 levels/DEMO.FT1"), std::string::npos) << bar.out;
-  EXPECT_NE(bar.out.find("] 2/3 levels/ESC?[2J.FT1"), std::string::npos) << bar.out;
+  EXPECT_NE(bar.out.find("] 2/3 levels/ESC\\x1B[2J.FT1"), std::string::npos) << bar.out;  // escaped as render escapes it
   EXPECT_NE(bar.out.find("\r[####################] 3/3 levels/OTHER.FT1"), std::string::npos) << bar.out;
   EXPECT_EQ(bar.out.find('\x1b'), std::string::npos) << bar.out;
 }

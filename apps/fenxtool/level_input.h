@@ -1,11 +1,14 @@
 // Reading a level file given on fenxtool's command line: exactly LevelFileSize bytes, or an error
-// that names the file; the error for a tile file beside it that cannot be loaded; and the warnings
+// that names the file; the levels of a folder given; the error for a tile file beside it that cannot be loaded; and the warnings
 // about the tile files beside it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "planar/planar_tiles.h"
@@ -29,6 +32,24 @@ inline LevelGrid ReadLevelInput(const std::string& path) {
   LevelGrid words{};
   if (!ReadLevelWords(*stream, words)) throw ToolError(name, "cannot be read to its end");
   return words;
+}
+
+// A folder's levels, for render and site: its files named *.FT1, *.FT2 or *.FT3 in any letter case
+// except the tile files, in the order of their names; a ToolError when the folder cannot be read or
+// holds none.
+inline std::vector<std::string> LevelsInFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string name = Utf8Path(entries->path().filename());
+    if (IsLevelFileName(name) && GetFileType(JoinPath(folder, name)) == FileType::File) names.push_back(name);
+  }
+  if (error) throw ToolError(folder, "cannot be read: " + error.message());
+  if (names.empty()) throw ToolError(folder, "holds no level files (names ending in .FT1, .FT2 or .FT3)");
+  std::sort(names.begin(), names.end());
+  for (std::string& name : names) name = JoinPath(folder, name);
+  return names;
 }
 
 // The error for the tile file that stopped the loading of a level's tile files (`message`, the

@@ -56,7 +56,7 @@ void ReportDone(Progress& p, const std::string& input, const std::string& output
   ++p.done;
   if (!failure.empty()) {
     WriteFailure(p, failure);
-  } else if (!p.terminal) {
+  } else if (!p.terminal && !p.verb.empty()) {
     // Both paths in the system's separators: a level given as demo/A.FT1 beside an -o of pics\.
     std::fprintf(stderr, "%s %zu/%zu: %s -> %s\n", p.verb.c_str(), p.done, p.total,
                  EscapedText(DisplayPath(InputName(input))).c_str(), EscapedText(DisplayPath(output)).c_str());

@@ -13,7 +13,7 @@ namespace fenx::tool {
 struct Progress {
   std::mutex lock;
   bool terminal = false;  // standard error is a terminal: the bar is drawn
-  std::string verb = "rendered";
+  std::string verb = "rendered";  // "": no line per item off a terminal, only the failures
   size_t total = 0;
   size_t done = 0;
   size_t failed = 0;

@@ -83,34 +83,6 @@ std::string AsciiLower(std::string text) {
   return text;
 }
 
-// A folder's levels are its files named NAME.FT1, NAME.FT2 or NAME.FT3 in any letter case, except
-// the tile files (BACK0 to BACK3 and SOLID0 to SOLID3 with those extensions), which lie beside
-// the levels. Other files are not taken even when they are 23040 bytes long: a level's tile files
-// are found by its extension, so only these extensions make a level set, and a game's folder holds
-// other files that could have that size by chance. Any file named on the command line is a level.
-bool IsLevelFileName(const std::string& name) {
-  const std::string extension = AsciiLower(PathExtension(name));
-  if (extension != "ft1" && extension != "ft2" && extension != "ft3") return false;
-  return !IsTileFileName(name);
-}
-
-// A folder's levels in the order of their names; a ToolError when the folder cannot be read or
-// holds none.
-std::vector<std::string> LevelsInFolder(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string name = Utf8Path(entries->path().filename());
-    if (IsLevelFileName(name) && GetFileType(JoinPath(folder, name)) == FileType::File) names.push_back(name);
-  }
-  if (error) throw ToolError(folder, "cannot be read: " + error.message());
-  if (names.empty()) throw ToolError(folder, "holds no level files (names ending in .FT1, .FT2 or .FT3)");
-  std::sort(names.begin(), names.end());
-  for (std::string& name : names) name = JoinPath(folder, name);
-  return names;
-}
-
 struct BatchLevel {
   std::string level;   // as given, or the folder joined with its name
   std::string output;  // the folder joined with NAME_EXT.png

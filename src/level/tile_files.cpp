@@ -28,6 +28,11 @@ bool SameButForCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool HasLevelExtension(std::string_view file_name) {
+  const std::string extension = PathExtension(std::string(file_name));
+  return SameButForCase(extension, "FT1") || SameButForCase(extension, "FT2") || SameButForCase(extension, "FT3");
+}
+
 int32_t TileFileSlotOf(std::string_view file_name) {
   const std::string name(file_name);
   const std::string extension = PathExtension(name);

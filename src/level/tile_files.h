@@ -29,6 +29,16 @@ std::string TileFileName(int32_t slot, const std::string& extension);
 int32_t TileFileSlotOf(std::string_view file_name);
 inline bool IsTileFileName(std::string_view file_name) { return TileFileSlotOf(file_name) >= 0; }
 
+// Whether a name ends in .FT1, .FT2 or .FT3 in any letter case: the extensions of the levels, which
+// their tile files share.
+bool HasLevelExtension(std::string_view file_name);
+// A level's name among a folder's files: a level's extension, and not a tile file's name. Other
+// files are not levels even at 23040 bytes: a level's tile files are found by its extension, and a
+// game's folder holds other files that could have that size by chance.
+inline bool IsLevelFileName(std::string_view file_name) {
+  return HasLevelExtension(file_name) && !IsTileFileName(file_name);
+}
+
 // A file of the game taken where several in that folder have its name but for letter case: the
 // one taken and what was passed over, for a warning ("taken for BACK0.FT1; not used: Back0.FT1").
 struct CaseNote {

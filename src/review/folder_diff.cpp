@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "level/tile_files.h"
 #include "planar/planar_tiles.h"
 
 namespace fenx {

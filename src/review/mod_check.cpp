@@ -58,7 +58,7 @@ class Checker {
     // The extensions of the folder's levels, for the tile files that no level uses.
     std::set<std::string> level_extensions;
     for (const auto& [key, entry] : *files) {
-      if (HasLevelExtension(entry.name) && !IsTileFileName(entry.name)) level_extensions.insert(CaseBlindKey(PathExtension(entry.name)));
+      if (IsLevelFileName(entry.name)) level_extensions.insert(CaseBlindKey(PathExtension(entry.name)));
     }
     for (const auto& [key, entry] : *files) {
       const bool tile_file = IsTileFileName(entry.name);

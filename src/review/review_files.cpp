@@ -18,11 +18,6 @@ ReviewFileKind ReviewFileKindOf(const std::string& file_name, int64_t size) {
   return size == LevelFileSize ? ReviewFileKind::Level : ReviewFileKind::Other;
 }
 
-bool HasLevelExtension(const std::string& file_name) {
-  const std::string extension = CaseBlindKey(PathExtension(file_name));
-  return extension == "FT1" || extension == "FT2" || extension == "FT3";
-}
-
 std::optional<int64_t> RegularFileSize(const std::string& path) {
   if (GetFileType(path) != FileType::File) return std::nullopt;
   std::error_code error;

@@ -18,9 +18,6 @@ namespace fenx {
 enum class ReviewFileKind { Level, TileFile, Other };
 ReviewFileKind ReviewFileKindOf(const std::string& file_name, int64_t size);
 
-// A level's extension, FT1 to FT3 in any letter case: a file of a folder with one is meant as a
-// level, whatever its size (the render's rule for a folder's levels).
-bool HasLevelExtension(const std::string& file_name);
 
 // The size of a regular file, or nothing when there is none at the path or it cannot be had.
 std::optional<int64_t> RegularFileSize(const std::string& path);
