@@ -120,9 +120,8 @@ TEST_F(ReviewCommandTest, DiffRefusesWhatIsNeitherKindOrOfTwoKindsNamingTheFile)
       {"diff a/L1.FT1", kUsage, "NEW is required"},
       {"diff a/L1.FT1 a/L1.FT1 -o d.png --view 128,0", kUsage, "--view: COL 128 is out of range (0 to 127)"},
       {"diff a/L1.FT1 a/L1.FT1 --zoom 2", kUsage, "--zoom requires --output"},
-      // The picture's missing tile file is named as render names it.
-      {"diff a/L1.FT1 short/L1.FT1 -o d.png", kBadInput,
-       "fenxtool: short/L1.FT1: Error loading SOLID2.FT1: " + (dir.path() / "short" / "SOLID2.FT1").string() + " not found"},
+      // The picture's missing tile file is named as render names it (its path checked below).
+      {"diff a/L1.FT1 short/L1.FT1 -o d.png", kBadInput, "fenxtool: short/L1.FT1: Error loading SOLID2.FT1: "},
   };
   for (const Case& c : cases) {
     const test::CommandRun r = Run(c.args);
@@ -132,6 +131,10 @@ TEST_F(ReviewCommandTest, DiffRefusesWhatIsNeitherKindOrOfTwoKindsNamingTheFile)
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "d.png"));
+  const test::CommandRun missing = Run("diff a/L1.FT1 short/L1.FT1 -o d.png");
+  EXPECT_EQ(test::PathShownBetween(missing.err, "Error loading SOLID2.FT1: ", " not found (a level's tile files"),
+            (std::filesystem::canonical(dir.path()) / "short" / "SOLID2.FT1").string())
+      << missing.err;
 }
 
 // The picture is render's but for the framed cells: pixel for pixel outside them, and on the frame
