@@ -1,6 +1,6 @@
 // Reading a level file given on fenxtool's command line: exactly LevelFileSize bytes, or an error
-// that names the file; the levels of a folder given; the error for a tile file beside it that cannot be loaded; and the warnings
-// about the tile files beside it.
+// that names the file; the levels of a folder given; the error for a tile file beside a level that
+// cannot be loaded; and the warnings about the tile files beside it.
 #pragma once
 
 #include <algorithm>
@@ -35,8 +35,8 @@ inline LevelGrid ReadLevelInput(const std::string& path) {
 }
 
 // A folder's levels, for render and site: its files named *.FT1, *.FT2 or *.FT3 in any letter case
-// except the tile files, in the order of their names; a ToolError when the folder cannot be read or
-// holds none.
+// except the tile files (IsLevelFileName), in the order of their names; a ToolError when the folder
+// cannot be read or holds none. A file named on the command line is a level whatever its name.
 inline std::vector<std::string> LevelsInFolder(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
