@@ -205,7 +205,13 @@ fi
 # --- 4. tests --------------------------------------------------------------------------------------
 failed=()
 say "tests under Wine (ctest in build-windows/)"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 || failed+=("ctest in build-windows/")
+windows_ctest() { ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 "$@"; }
+# The window tests get a second try, as ./dev test gives them: on a loaded machine one of them under
+# Wine now and then misses a key event pushed to its window.
+tests_passed=1
+windows_ctest -LE desktop || tests_passed=0
+windows_ctest -L desktop --repeat until-pass:2 || tests_passed=0
+[ "$tests_passed" -eq 1 ] || failed+=("ctest in build-windows/")
 done_step "tests under Wine"
 
 say "the Linux tests against fenxtool.exe (build-windows/host/)"
