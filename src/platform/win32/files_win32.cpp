@@ -12,42 +12,11 @@
 
 #include "platform/files.h"
 #include "platform/path.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 
 namespace fenx {
 namespace {
-
-// errno from the last Win32 error, so that callers can name the reason as on other systems.
-void SetErrnoFromLastError() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_DRIVE:
-      errno = ENOENT;
-      break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      errno = EACCES;
-      break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      errno = EEXIST;
-      break;
-    case ERROR_NOT_SAME_DEVICE:
-      errno = EXDEV;
-      break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      errno = ENOSPC;
-      break;
-    default:
-      errno = EIO;
-      break;
-  }
-}
 
 // A name that is not valid UTF-8 names no file.
 std::optional<std::wstring> WidePath(const std::string& path) {
@@ -75,7 +44,7 @@ FileType GetFileType(const std::string& path) {
   if (!wide) return FileType::None;
   const DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    SetErrnoFromLastError();
+    SetErrnoFromWin32Error(GetLastError());
     return FileType::None;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileType::Directory;
@@ -151,7 +120,7 @@ bool ChangeCurrentDirectory(const std::string& path) {
   const std::optional<std::wstring> wide = WidePath(path);
   if (!wide || wide->empty()) return false;
   if (SetCurrentDirectoryW(wide->c_str())) return true;
-  SetErrnoFromLastError();
+  SetErrnoFromWin32Error(GetLastError());
   return false;
 }
 
@@ -171,7 +140,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   const std::optional<std::wstring> wide_to = WidePath(to);
   if (!wide_from || !wide_to) return false;
   if (MoveFileExW(wide_from->c_str(), wide_to->c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  SetErrnoFromLastError();
+  SetErrnoFromWin32Error(GetLastError());
   return false;
 }
 
@@ -179,7 +148,7 @@ bool RemoveFile(const std::string& path) {
   const std::optional<std::wstring> wide = WidePath(path);
   if (!wide) return false;
   if (DeleteFileW(wide->c_str())) return true;
-  SetErrnoFromLastError();
+  SetErrnoFromWin32Error(GetLastError());
   return false;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/path.h"
 #include "platform/pending_file.h"
 #include "platform/stdio_pending_file.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 
 namespace fenx {
@@ -52,31 +53,6 @@ void Unregister(const std::wstring& name) {
       registered_names.erase(it);
       return;
     }
-  }
-}
-
-void SetErrno(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      errno = ENOENT;
-      break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      errno = EACCES;
-      break;
-    case ERROR_FILENAME_EXCED_RANGE:
-      errno = ENAMETOOLONG;
-      break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      errno = ENOSPC;
-      break;
-    default:
-      errno = EIO;
-      break;
   }
 }
 
@@ -114,7 +90,7 @@ class TWin32PendingFile : public TStdioPendingFile {
     if (!written || !closed) return Fail(reason, "write error");
     // A symbolic link under the target's name is replaced, not followed, as on other systems.
     if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      SetErrno(GetLastError());
+      SetErrnoFromWin32Error(GetLastError());
       return Fail(reason, "cannot be moved into place");
     }
     Unregister(temporary_);
@@ -179,7 +155,7 @@ std::unique_ptr<TPendingFile> BeginPendingFile(const std::string& path, std::str
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      SetErrno(error);
+      SetErrnoFromWin32Error(error);
       return fail("cannot create a file there");
     }
     Register(*wide);
